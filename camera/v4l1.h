@@ -1,0 +1,84 @@
+// The Video4Linux (version 1) records and requests the camera layer exchanges
+// with the kernel. No system header carries them any more, so they are defined
+// here and the request codes are computed with the kernel's ioctl encoding.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace v4l1 {
+
+// The kernel's ioctl number layout: direction in bits 30-31, record size in
+// bits 16-29, type in bits 8-15, number in bits 0-7.
+constexpr std::uint32_t kIocWrite = 1;
+constexpr std::uint32_t kIocRead = 2;
+
+constexpr std::uint32_t EncodeRequest(std::uint32_t dir, char type, std::uint32_t nr, std::size_t size)
+{
+    return (dir << 30) | (static_cast<std::uint32_t>(size) << 16) |
+           (static_cast<std::uint32_t>(static_cast<unsigned char>(type)) << 8) | nr;
+}
+
+}  // namespace v4l1
+
+struct video_capability {
+    char name[32];
+    std::int32_t type;
+    std::int32_t channels;
+    std::int32_t audios;
+    std::int32_t maxwidth;
+    std::int32_t maxheight;
+    std::int32_t minwidth;
+    std::int32_t minheight;
+};
+
+struct video_clip;
+
+struct video_window {
+    std::uint32_t x;
+    std::uint32_t y;
+    std::uint32_t width;
+    std::uint32_t height;
+    std::uint32_t chromakey;
+    std::uint32_t flags;
+    video_clip* clips;
+    std::int32_t clipcount;
+};
+
+struct video_picture {
+    std::uint16_t brightness;
+    std::uint16_t hue;
+    std::uint16_t colour;
+    std::uint16_t contrast;
+    std::uint16_t whiteness;
+    std::uint16_t depth;
+    std::uint16_t palette;
+#if defined(__arm__)
+    // The handheld's kernel rounds this record up to 16 bytes.
+    std::uint16_t filler;
+#endif
+};
+
+constexpr unsigned long VIDIOCGCAP = v4l1::EncodeRequest(v4l1::kIocRead, 'v', 1, sizeof(video_capability));
+constexpr unsigned long VIDIOCGPICT = v4l1::EncodeRequest(v4l1::kIocRead, 'v', 6, sizeof(video_picture));
+constexpr unsigned long VIDIOCSPICT = v4l1::EncodeRequest(v4l1::kIocWrite, 'v', 7, sizeof(video_picture));
+constexpr unsigned long VIDIOCGWIN = v4l1::EncodeRequest(v4l1::kIocRead, 'v', 9, sizeof(video_window));
+constexpr unsigned long VIDIOCSWIN = v4l1::EncodeRequest(v4l1::kIocWrite, 'v', 10, sizeof(video_window));
+
+constexpr int VIDEO_PALETTE_GREY = 1;
+constexpr int VIDEO_PALETTE_RGB565 = 3;
+constexpr int VIDEO_PALETTE_RGB24 = 4;
+constexpr int VIDEO_PALETTE_RGB32 = 5;
+
+#if defined(__arm__)
+// The handheld: these codes are what its kernel expects.
+static_assert(sizeof(video_capability) == 60 && sizeof(video_window) == 32 && sizeof(video_picture) == 16);
+static_assert(VIDIOCGCAP == 0x803C7601 && VIDIOCGWIN == 0x80207609 && VIDIOCSWIN == 0x4020760A &&
+              VIDIOCGPICT == 0x80107606 && VIDIOCSPICT == 0x40107607);
+#elif defined(__x86_64__)
+// A desktop: the native layout, as the V4L1 compatibility layer of a V4L2
+// webcam expects it.
+static_assert(sizeof(video_capability) == 60 && sizeof(video_window) == 40 && sizeof(video_picture) == 14);
+static_assert(VIDIOCGCAP == 0x803C7601 && VIDIOCGWIN == 0x80287609 && VIDIOCSWIN == 0x4028760A &&
+              VIDIOCGPICT == 0x800E7606 && VIDIOCSPICT == 0x400E7607);
+#endif

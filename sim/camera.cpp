@@ -1,0 +1,255 @@
+// The virtual webcam at /dev/video0: a V4L1 capture device with a plausible
+// webcam's limits that serves one frame per blocking read, from the synthetic
+// scene or from a file of raw frames.
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+
+#include "config.h"
+#include "device.h"
+#include "log.h"
+#include "real.h"
+#include "scene.h"
+#include "v4l1.h"
+
+namespace sim {
+
+namespace {
+
+constexpr int kMinWidth = 160, kMinHeight = 120;
+constexpr int kMaxWidth = 640, kMaxHeight = 480;
+constexpr std::uint16_t kMidScale = 32768;
+constexpr int kCaptureType = 1;  // can capture to memory
+
+// The scene moves on across opens, as the world in front of a camera would.
+std::atomic<std::uint64_t> sceneFrame{0};
+
+int DepthOfPalette(int palette)
+{
+    switch (palette) {
+    case VIDEO_PALETTE_GREY: return 8;
+    case VIDEO_PALETTE_RGB565: return 16;
+    case VIDEO_PALETTE_RGB24: return 24;
+    case VIDEO_PALETTE_RGB32: return 32;
+    default: return 0;
+    }
+}
+
+std::uint64_t NowNanoseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return std::uint64_t(now.tv_sec) * 1000000000u + std::uint64_t(now.tv_nsec);
+}
+
+void SleepUntil(std::uint64_t deadline)
+{
+    timespec when{static_cast<time_t>(deadline / 1000000000u), static_cast<long>(deadline % 1000000000u)};
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &when, nullptr) == EINTR) {
+    }
+}
+
+class Camera final : public OpenDevice {
+public:
+    explicit Camera(CameraConfig config, std::vector<std::uint8_t> file)
+        : config_(std::move(config)), file_(std::move(file))
+    {
+        picture_ = {kMidScale, kMidScale, kMidScale, kMidScale, kMidScale, 24, VIDEO_PALETTE_RGB24};
+        Log("video0", "open %s", config_.source == CameraConfig::Source::File ? config_.file.c_str() : "scene");
+    }
+
+    ssize_t Read(void* buffer, std::size_t count, bool nonblocking) override
+    {
+        if (!WaitForFrame(nonblocking)) {
+            Log("video0", "read %zu -> again", count);
+            return -EAGAIN;
+        }
+        const std::size_t size = FrameSize();
+        const std::size_t served = std::min(count, size);
+        MakeFrame(size);
+        std::memcpy(buffer, frame_.data(), served);
+        Log("video0", "read %zu -> %zu", count, served);
+        return static_cast<ssize_t>(served);
+    }
+
+    int Ioctl(unsigned long request, void* argument) override
+    {
+        // Some programs pass the 32-bit code sign-extended.
+        switch (request & 0xFFFFFFFFu) {
+        case VIDIOCGCAP: {
+            video_capability cap{};
+            std::strncpy(cap.name, "Orvel virtual camera", sizeof cap.name - 1);
+            cap.type = kCaptureType;
+            cap.channels = 1;
+            cap.maxwidth = kMaxWidth;
+            cap.maxheight = kMaxHeight;
+            cap.minwidth = kMinWidth;
+            cap.minheight = kMinHeight;
+            std::memcpy(argument, &cap, sizeof cap);
+            Log("video0", "VIDIOCGCAP");
+            return 0;
+        }
+        case VIDIOCGWIN: {
+            video_window window{};
+            window.width = width_;
+            window.height = height_;
+            std::memcpy(argument, &window, sizeof window);
+            Log("video0", "VIDIOCGWIN %ux%u", width_, height_);
+            return 0;
+        }
+        case VIDIOCSWIN: {
+            video_window window;
+            std::memcpy(&window, argument, sizeof window);
+            if (window.width < kMinWidth || window.width > kMaxWidth || window.height < kMinHeight ||
+                window.height > kMaxHeight) {
+                Log("video0", "VIDIOCSWIN %ux%u refused", window.width, window.height);
+                return -EINVAL;
+            }
+            width_ = window.width;
+            height_ = window.height;
+            Log("video0", "VIDIOCSWIN %ux%u", width_, height_);
+            return 0;
+        }
+        case VIDIOCGPICT:
+            std::memcpy(argument, &picture_, sizeof picture_);
+            Log("video0", "VIDIOCGPICT");
+            return 0;
+        case VIDIOCSPICT: {
+            video_picture picture;
+            std::memcpy(&picture, argument, sizeof picture);
+            if (DepthOfPalette(picture.palette) != picture.depth) {
+                Log("video0", "VIDIOCSPICT depth=%u palette=%u refused", picture.depth, picture.palette);
+                return -EINVAL;
+            }
+            picture_ = picture;
+            Log("video0", "VIDIOCSPICT brightness=%u depth=%u palette=%u", picture.brightness, picture.depth,
+                picture.palette);
+            return 0;
+        }
+        default:
+            Log("video0", "ioctl 0x%08lx unknown", request & 0xFFFFFFFFu);
+            return -EINVAL;
+        }
+    }
+
+    void Close() override { Log("video0", "close"); }
+
+private:
+    std::size_t FrameSize() const { return std::size_t(width_) * height_ * picture_.depth / 8; }
+
+    // Paces the frames at the configured rate; false when a non-blocking read
+    // comes before the next frame is due.
+    bool WaitForFrame(bool nonblocking)
+    {
+        if (config_.framesPerSecond <= 0)
+            return true;
+        const auto interval = static_cast<std::uint64_t>(1e9 / config_.framesPerSecond);
+        const std::uint64_t now = NowNanoseconds();
+        if (nextFrame_ == 0)
+            nextFrame_ = now;
+        if (now < nextFrame_) {
+            if (nonblocking)
+                return false;
+            SleepUntil(nextFrame_);
+        }
+        // A program that falls behind gets the next frame at once, not a burst of old ones.
+        nextFrame_ = std::max(nextFrame_, now) + interval;
+        return true;
+    }
+
+    void MakeFrame(std::size_t size)
+    {
+        frame_.resize(size);
+        if (config_.source == CameraConfig::Source::File) {
+            // The file's bytes are served exactly, frame after frame, looping.
+            for (std::size_t i = 0; i < size; ++i)
+                frame_[i] = file_[(fileOffset_ + i) % file_.size()];
+            fileOffset_ = (fileOffset_ + size) % file_.size();
+            return;
+        }
+        rgb_.resize(std::size_t(width_) * height_ * 3);
+        RenderScene(rgb_, static_cast<int>(width_), static_cast<int>(height_), sceneFrame++);
+        Expose();
+        Pack();
+    }
+
+    // Brightness scales the exposure: mid-scale is the scene as rendered.
+    void Expose()
+    {
+        const std::uint32_t gain = picture_.brightness;
+        for (std::uint8_t& v : rgb_)
+            v = static_cast<std::uint8_t>(std::min<std::uint32_t>(255, (v * gain) >> 15));
+    }
+
+    void Pack()
+    {
+        const std::size_t pixels = std::size_t(width_) * height_;
+        const std::uint8_t* p = rgb_.data();
+        std::uint8_t* out = frame_.data();
+        switch (picture_.palette) {
+        case VIDEO_PALETTE_RGB24:
+            std::memcpy(out, p, pixels * 3);
+            break;
+        case VIDEO_PALETTE_RGB32:
+            for (std::size_t i = 0; i < pixels; ++i, p += 3, out += 4)
+                out[0] = p[0], out[1] = p[1], out[2] = p[2], out[3] = 0;
+            break;
+        case VIDEO_PALETTE_RGB565:
+            for (std::size_t i = 0; i < pixels; ++i, p += 3, out += 2) {
+                const unsigned v = ((p[0] >> 3) << 11) | ((p[1] >> 2) << 5) | (p[2] >> 3);
+                out[0] = static_cast<std::uint8_t>(v), out[1] = static_cast<std::uint8_t>(v >> 8);
+            }
+            break;
+        default:  // grey
+            for (std::size_t i = 0; i < pixels; ++i, p += 3)
+                *out++ = static_cast<std::uint8_t>((p[0] * 77 + p[1] * 150 + p[2] * 29) >> 8);
+            break;
+        }
+    }
+
+    CameraConfig config_;
+    std::vector<std::uint8_t> file_;
+    std::size_t fileOffset_ = 0;
+    std::uint32_t width_ = 352, height_ = 288;
+    video_picture picture_{};
+    std::uint64_t nextFrame_ = 0;
+    std::vector<std::uint8_t> rgb_;
+    std::vector<std::uint8_t> frame_;
+};
+
+bool LoadFile(const std::string& path, std::vector<std::uint8_t>& bytes)
+{
+    const int fd = real::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    std::uint8_t chunk[65536];
+    ssize_t got;
+    while ((got = real::read(fd, chunk, sizeof chunk)) > 0)
+        bytes.insert(bytes.end(), chunk, chunk + got);
+    real::close(fd);
+    return got == 0 && !bytes.empty();
+}
+
+}  // namespace
+
+std::unique_ptr<OpenDevice> OpenCamera(int /*flags*/, int& error)
+{
+    CameraConfig config = ReadCameraConfig();
+    std::vector<std::uint8_t> file;
+    if (config.source == CameraConfig::Source::None ||
+        (config.source == CameraConfig::Source::File && !LoadFile(config.file, file))) {
+        Log("video0", "open refused (no camera)");
+        error = ENOENT;  // an unplugged webcam has no device node
+        return nullptr;
+    }
+    return std::make_unique<Camera>(std::move(config), std::move(file));
+}
+
+}  // namespace sim

@@ -1,0 +1,204 @@
+// The system calls the virtual handheld takes over when it is preloaded into
+// a program. Paths and descriptors that are not virtual devices go straight
+// through to the system.
+#include <cerrno>
+#include <cstdarg>
+#include <map>
+#include <memory>
+#include <mutex>
+
+#include <fcntl.h>
+
+#include "device.h"
+#include "real.h"
+
+namespace {
+
+using sim::OpenDevice;
+
+// Descriptors of open virtual devices. Each is backed by a real descriptor of
+// /dev/null, so that the number is unique and fcntl, poll and close work on it.
+class DeviceTable {
+public:
+    void Add(int fd, std::shared_ptr<OpenDevice> device)
+    {
+        std::lock_guard guard(lock_);
+        devices_[fd] = std::move(device);
+    }
+    std::shared_ptr<OpenDevice> Find(int fd)
+    {
+        std::lock_guard guard(lock_);
+        const auto found = devices_.find(fd);
+        return found == devices_.end() ? nullptr : found->second;
+    }
+    std::shared_ptr<OpenDevice> Remove(int fd)
+    {
+        std::lock_guard guard(lock_);
+        const auto found = devices_.find(fd);
+        if (found == devices_.end())
+            return nullptr;
+        auto device = std::move(found->second);
+        devices_.erase(found);
+        return device;
+    }
+
+private:
+    std::mutex lock_;
+    std::map<int, std::shared_ptr<OpenDevice>> devices_;
+};
+
+DeviceTable& Devices()
+{
+    static DeviceTable* table = new DeviceTable;  // never destroyed: programs close devices in atexit handlers
+    return *table;
+}
+
+// Opens `path` as a virtual device when one lives there; otherwise -2 tells
+// the caller to let the system open it.
+constexpr int kNotVirtual = -2;
+
+int OpenVirtual(const char* path, int flags)
+{
+    int error = 0;
+    std::unique_ptr<OpenDevice> device = sim::OpenVirtualDevice(path, flags, error);
+    if (device == nullptr) {
+        if (error == 0)
+            return kNotVirtual;
+        errno = error;
+        return -1;
+    }
+    const int fd = sim::real::open("/dev/null", O_RDWR | (flags & (O_NONBLOCK | O_CLOEXEC)));
+    if (fd < 0)
+        return -1;
+    Devices().Add(fd, std::move(device));
+    return fd;
+}
+
+mode_t ModeArgument(int flags, va_list arguments)
+{
+    return (flags & (O_CREAT | O_TMPFILE)) != 0 ? static_cast<mode_t>(va_arg(arguments, int)) : 0;
+}
+
+int OpenEither(const char* path, int flags, mode_t mode)
+{
+    const int fd = OpenVirtual(path, flags);
+    return fd != kNotVirtual ? fd : sim::real::open(path, flags, mode);
+}
+
+int OpenAtEither(int dirfd, const char* path, int flags, mode_t mode)
+{
+    // Virtual devices have absolute paths, which openat treats as open does.
+    const int fd = path != nullptr && path[0] == '/' ? OpenVirtual(path, flags) : kNotVirtual;
+    return fd != kNotVirtual ? fd : sim::real::openat(dirfd, path, flags, mode);
+}
+
+ssize_t ReadEither(int fd, void* buffer, size_t count)
+{
+    const std::shared_ptr<OpenDevice> device = Devices().Find(fd);
+    if (device == nullptr)
+        return sim::real::read(fd, buffer, count);
+    const bool nonblocking = (sim::real::fcntl(fd, F_GETFL, 0) & O_NONBLOCK) != 0;
+    const ssize_t result = device->Read(buffer, count, nonblocking);
+    if (result < 0) {
+        errno = static_cast<int>(-result);
+        return -1;
+    }
+    return result;
+}
+
+}  // namespace
+
+extern "C" {
+
+__attribute__((visibility("default"))) int open(const char* path, int flags, ...)
+{
+    va_list arguments;
+    va_start(arguments, flags);
+    const mode_t mode = ModeArgument(flags, arguments);
+    va_end(arguments);
+    return OpenEither(path, flags, mode);
+}
+
+__attribute__((visibility("default"))) int open64(const char* path, int flags, ...)
+{
+    va_list arguments;
+    va_start(arguments, flags);
+    const mode_t mode = ModeArgument(flags, arguments);
+    va_end(arguments);
+    return OpenEither(path, flags, mode);
+}
+
+__attribute__((visibility("default"))) int __open_2(const char* path, int flags)
+{
+    return OpenEither(path, flags, 0);
+}
+
+__attribute__((visibility("default"))) int __open64_2(const char* path, int flags)
+{
+    return OpenEither(path, flags, 0);
+}
+
+__attribute__((visibility("default"))) int openat(int dirfd, const char* path, int flags, ...)
+{
+    va_list arguments;
+    va_start(arguments, flags);
+    const mode_t mode = ModeArgument(flags, arguments);
+    va_end(arguments);
+    return OpenAtEither(dirfd, path, flags, mode);
+}
+
+__attribute__((visibility("default"))) int openat64(int dirfd, const char* path, int flags, ...)
+{
+    va_list arguments;
+    va_start(arguments, flags);
+    const mode_t mode = ModeArgument(flags, arguments);
+    va_end(arguments);
+    return OpenAtEither(dirfd, path, flags, mode);
+}
+
+__attribute__((visibility("default"))) int __openat_2(int dirfd, const char* path, int flags)
+{
+    return OpenAtEither(dirfd, path, flags, 0);
+}
+
+__attribute__((visibility("default"))) int __openat64_2(int dirfd, const char* path, int flags)
+{
+    return OpenAtEither(dirfd, path, flags, 0);
+}
+
+__attribute__((visibility("default"))) int close(int fd)
+{
+    if (const std::shared_ptr<OpenDevice> device = Devices().Remove(fd))
+        device->Close();
+    return sim::real::close(fd);
+}
+
+__attribute__((visibility("default"))) ssize_t read(int fd, void* buffer, size_t count)
+{
+    return ReadEither(fd, buffer, count);
+}
+
+__attribute__((visibility("default"))) ssize_t __read_chk(int fd, void* buffer, size_t count, size_t /*size*/)
+{
+    return ReadEither(fd, buffer, count);
+}
+
+__attribute__((visibility("default"))) int ioctl(int fd, unsigned long request, ...)
+{
+    va_list arguments;
+    va_start(arguments, request);
+    void* argument = va_arg(arguments, void*);
+    va_end(arguments);
+
+    const std::shared_ptr<OpenDevice> device = Devices().Find(fd);
+    if (device == nullptr)
+        return sim::real::ioctl(fd, request, argument);
+    const int result = device->Ioctl(request, argument);
+    if (result < 0) {
+        errno = -result;
+        return -1;
+    }
+    return result;
+}
+
+}  // extern "C"

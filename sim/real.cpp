@@ -1,0 +1,59 @@
+#include "real.h"
+
+#include <dlfcn.h>
+
+namespace sim::real {
+
+namespace {
+
+template <typename Function>
+Function Next(const char* name)
+{
+    return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
+}
+
+}  // namespace
+
+int open(const char* path, int flags, mode_t mode)
+{
+    static const auto next = Next<int (*)(const char*, int, ...)>("open");
+    return next(path, flags, mode);
+}
+
+int openat(int dirfd, const char* path, int flags, mode_t mode)
+{
+    static const auto next = Next<int (*)(int, const char*, int, ...)>("openat");
+    return next(dirfd, path, flags, mode);
+}
+
+int close(int fd)
+{
+    static const auto next = Next<int (*)(int)>("close");
+    return next(fd);
+}
+
+ssize_t read(int fd, void* buffer, std::size_t count)
+{
+    static const auto next = Next<ssize_t (*)(int, void*, std::size_t)>("read");
+    return next(fd, buffer, count);
+}
+
+ssize_t write(int fd, const void* buffer, std::size_t count)
+{
+    static const auto next = Next<ssize_t (*)(int, const void*, std::size_t)>("write");
+    return next(fd, buffer, count);
+}
+
+int ioctl(int fd, unsigned long request, void* argument)
+{
+    static const auto next = Next<int (*)(int, unsigned long, ...)>("ioctl");
+    return next(fd, request, argument);
+}
+
+int fcntl(int fd, int command, long argument)
+{
+    static const auto next = Next<int (*)(int, int, ...)>("fcntl");
+    return next(fd, command, argument);
+}
+
+}  // namespace sim::real

@@ -1,0 +1,19 @@
+// The system's own functions, behind the ones the simulator puts in their place.
+#pragma once
+
+#include <fcntl.h>
+#include <sys/types.h>
+
+#include <cstddef>
+
+namespace sim::real {
+
+int open(const char* path, int flags, mode_t mode = 0);
+int openat(int dirfd, const char* path, int flags, mode_t mode = 0);
+int close(int fd);
+ssize_t read(int fd, void* buffer, std::size_t count);
+ssize_t write(int fd, const void* buffer, std::size_t count);
+int ioctl(int fd, unsigned long request, void* argument);
+int fcntl(int fd, int command, long argument);
+
+}  // namespace sim::real

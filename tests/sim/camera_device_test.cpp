@@ -1,0 +1,178 @@
+// The virtual camera as a program sees it through the system calls.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <numeric>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include "capture.h"
+#include "v4l1.h"
+
+namespace {
+
+class VirtualCameraTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        setenv("ORVEL_SIM_LOG", log_.c_str(), 1);
+        setenv("ORVEL_SIM_CAMERA", "scene", 1);
+        setenv("ORVEL_SIM_FPS", "0", 1);
+    }
+    void TearDown() override
+    {
+        if (fd_ >= 0)
+            close(fd_);
+        unsetenv("ORVEL_SIM_LOG");
+    }
+
+    int OpenCamera(int flags = O_RDWR)
+    {
+        fd_ = open("/dev/video0", flags);
+        return fd_;
+    }
+
+    void SetFormat(std::uint32_t width, std::uint32_t height, std::uint16_t depth, std::uint16_t palette,
+                   std::uint16_t brightness = 32768)
+    {
+        video_window window{};
+        window.width = width;
+        window.height = height;
+        ASSERT_EQ(ioctl(fd_, VIDIOCSWIN, &window), 0);
+        video_picture picture{};
+        ASSERT_EQ(ioctl(fd_, VIDIOCGPICT, &picture), 0);
+        picture.depth = depth;
+        picture.palette = palette;
+        picture.brightness = brightness;
+        ASSERT_EQ(ioctl(fd_, VIDIOCSPICT, &picture), 0);
+    }
+
+    double MeanOfNextFrame(std::size_t size)
+    {
+        std::vector<std::uint8_t> frame(size);
+        EXPECT_EQ(read(fd_, frame.data(), size), static_cast<ssize_t>(size));
+        return std::accumulate(frame.begin(), frame.end(), 0.0) / static_cast<double>(size);
+    }
+
+    testsupport::ScratchDir dir_;
+    std::string log_ = dir_ / "sim.log";
+    int fd_ = -1;
+};
+
+TEST_F(VirtualCameraTest, ReportsAWebcamsLimits)
+{
+    ASSERT_GE(OpenCamera(), 0);
+    video_capability cap{};
+    ASSERT_EQ(ioctl(fd_, VIDIOCGCAP, &cap), 0);
+    EXPECT_EQ(cap.maxwidth, 640);
+    EXPECT_EQ(cap.maxheight, 480);
+    EXPECT_EQ(cap.minwidth, 160);
+    EXPECT_EQ(cap.minheight, 120);
+    EXPECT_NE(cap.type & 1, 0);  // captures to memory
+}
+
+TEST_F(VirtualCameraTest, RefusesWhatADriverWouldRefuse)
+{
+    ASSERT_GE(OpenCamera(), 0);
+    video_window window{};
+    window.width = 800;
+    window.height = 600;
+    EXPECT_EQ(ioctl(fd_, VIDIOCSWIN, &window), -1);
+    EXPECT_EQ(errno, EINVAL);
+
+    video_picture picture{};
+    ASSERT_EQ(ioctl(fd_, VIDIOCGPICT, &picture), 0);
+    picture.depth = 16;
+    picture.palette = VIDEO_PALETTE_RGB24;
+    EXPECT_EQ(ioctl(fd_, VIDIOCSPICT, &picture), -1);
+    EXPECT_EQ(errno, EINVAL);
+
+    EXPECT_EQ(ioctl(fd_, 0x12345678ul, &picture), -1);
+    EXPECT_EQ(errno, EINVAL);
+}
+
+TEST_F(VirtualCameraTest, ServesFramesInTheChosenFormat)
+{
+    struct Format {
+        std::uint16_t depth, palette;
+    };
+    for (const Format format : {Format{24, VIDEO_PALETTE_RGB24}, Format{8, VIDEO_PALETTE_GREY},
+                                Format{16, VIDEO_PALETTE_RGB565}, Format{32, VIDEO_PALETTE_RGB32}}) {
+        ASSERT_GE(OpenCamera(), 0);
+        SetFormat(200, 150, format.depth, format.palette);
+        std::vector<std::uint8_t> frame(640 * 480 * 4);
+        EXPECT_EQ(read(fd_, frame.data(), frame.size()), 200 * 150 * format.depth / 8) << format.palette;
+        // A short read gets the start of the frame.
+        EXPECT_EQ(read(fd_, frame.data(), 100), 100);
+        close(fd_);
+        fd_ = -1;
+    }
+}
+
+TEST_F(VirtualCameraTest, SceneMovesAndBrightnessSetsItsExposure)
+{
+    ASSERT_GE(OpenCamera(), 0);
+    SetFormat(320, 240, 24, VIDEO_PALETTE_RGB24);
+    std::vector<std::uint8_t> first(230400), second(230400);
+    ASSERT_EQ(read(fd_, first.data(), first.size()), 230400);
+    ASSERT_EQ(read(fd_, second.data(), second.size()), 230400);
+    EXPECT_NE(first, second);
+
+    const double normal = MeanOfNextFrame(230400);
+    EXPECT_GT(normal, 130);  // brighter than the camera layer's target, so calibration shows
+    SetFormat(320, 240, 24, VIDEO_PALETTE_RGB24, 16384);
+    const double half = MeanOfNextFrame(230400);
+    EXPECT_LT(half, normal * 0.6);
+    EXPECT_GT(half, normal * 0.4);
+}
+
+TEST_F(VirtualCameraTest, BlockingReadsArriveAtTheFrameRate)
+{
+    setenv("ORVEL_SIM_FPS", "50", 1);
+    ASSERT_GE(OpenCamera(), 0);
+    SetFormat(160, 120, 24, VIDEO_PALETTE_RGB24);
+    std::vector<std::uint8_t> frame(160 * 120 * 3);
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < 6; ++i)
+        ASSERT_EQ(read(fd_, frame.data(), frame.size()), static_cast<ssize_t>(frame.size()));
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(95));
+
+    // Without blocking, a read before the next frame is due finds none.
+    ASSERT_EQ(fcntl(fd_, F_SETFL, O_NONBLOCK), 0);
+    EXPECT_EQ(read(fd_, frame.data(), frame.size()), -1);
+    EXPECT_EQ(errno, EAGAIN);
+}
+
+TEST_F(VirtualCameraTest, UnpluggedCameraHasNoNode)
+{
+    setenv("ORVEL_SIM_CAMERA", "none", 1);
+    EXPECT_EQ(OpenCamera(), -1);
+    EXPECT_EQ(errno, ENOENT);
+}
+
+TEST_F(VirtualCameraTest, EverythingElseReachesTheSystem)
+{
+    const std::string path = dir_ / "plain";
+    const int fd = open(path.c_str(), O_CREAT | O_WRONLY, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(write(fd, "abc", 3), 3);
+    close(fd);
+    const int again = openat(AT_FDCWD, path.c_str(), O_RDONLY);
+    char text[4] = {};
+    EXPECT_EQ(read(again, text, 3), 3);
+    EXPECT_STREQ(text, "abc");
+    int pending = -1;
+    EXPECT_EQ(ioctl(again, FIONREAD, &pending), 0);
+    EXPECT_EQ(pending, 0);
+    close(again);
+    EXPECT_EQ(testsupport::CountEvents(testsupport::SimLogEvents(log_), "video0"), 0);
+}
+
+}  // namespace
