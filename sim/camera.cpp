@@ -139,7 +139,7 @@ public:
         }
     }
 
-    void Close() override { Log("video0", "close"); }
+    ~Camera() override { Log("video0", "close"); }
 
 private:
     std::size_t FrameSize() const { return std::size_t(width_) * height_ * picture_.depth / 8; }

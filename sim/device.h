@@ -15,7 +15,6 @@ public:
     virtual ~OpenDevice() = default;
     virtual ssize_t Read(void* buffer, std::size_t count, bool nonblocking) = 0;
     virtual int Ioctl(unsigned long request, void* argument) = 0;
-    virtual void Close() {}
 };
 
 // Opens the virtual device behind `path`, or returns null with `error` set

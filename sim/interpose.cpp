@@ -31,6 +31,16 @@ public:
         const auto found = devices_.find(fd);
         return found == devices_.end() ? nullptr : found->second;
     }
+    // `copy` now refers to what `fd` refers to (or to a plain file when `fd` is one).
+    void Copy(int fd, int copy)
+    {
+        std::lock_guard guard(lock_);
+        const auto found = devices_.find(fd);
+        if (found == devices_.end())
+            devices_.erase(copy);
+        else
+            devices_[copy] = found->second;
+    }
     std::shared_ptr<OpenDevice> Remove(int fd)
     {
         std::lock_guard guard(lock_);
@@ -168,9 +178,34 @@ __attribute__((visibility("default"))) int __openat64_2(int dirfd, const char* p
 
 __attribute__((visibility("default"))) int close(int fd)
 {
-    if (const std::shared_ptr<OpenDevice> device = Devices().Remove(fd))
-        device->Close();
+    // The device goes when its last descriptor does.
+    Devices().Remove(fd);
     return sim::real::close(fd);
+}
+
+// Duplicates share the device, as they share an open file.
+__attribute__((visibility("default"))) int dup(int fd)
+{
+    const int copy = sim::real::dup(fd);
+    if (copy >= 0)
+        Devices().Copy(fd, copy);
+    return copy;
+}
+
+__attribute__((visibility("default"))) int dup2(int fd, int target)
+{
+    const int copy = sim::real::dup2(fd, target);
+    if (copy >= 0 && fd != target)
+        Devices().Copy(fd, copy);
+    return copy;
+}
+
+__attribute__((visibility("default"))) int dup3(int fd, int target, int flags)
+{
+    const int copy = sim::real::dup3(fd, target, flags);
+    if (copy >= 0)
+        Devices().Copy(fd, copy);
+    return copy;
 }
 
 __attribute__((visibility("default"))) ssize_t read(int fd, void* buffer, size_t count)

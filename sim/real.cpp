@@ -56,4 +56,22 @@ int fcntl(int fd, int command, long argument)
     return next(fd, command, argument);
 }
 
+int dup(int fd)
+{
+    static const auto next = Next<int (*)(int)>("dup");
+    return next(fd);
+}
+
+int dup2(int fd, int target)
+{
+    static const auto next = Next<int (*)(int, int)>("dup2");
+    return next(fd, target);
+}
+
+int dup3(int fd, int target, int flags)
+{
+    static const auto next = Next<int (*)(int, int, int)>("dup3");
+    return next(fd, target, flags);
+}
+
 }  // namespace sim::real

@@ -15,5 +15,8 @@ ssize_t read(int fd, void* buffer, std::size_t count);
 ssize_t write(int fd, const void* buffer, std::size_t count);
 int ioctl(int fd, unsigned long request, void* argument);
 int fcntl(int fd, int command, long argument);
+int dup(int fd);
+int dup2(int fd, int target);
+int dup3(int fd, int target, int flags);
 
 }  // namespace sim::real

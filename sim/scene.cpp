@@ -37,12 +37,12 @@ std::uint8_t Byte(float v)
     return static_cast<std::uint8_t>(std::clamp(v, 0.0f, 255.0f));
 }
 
-constexpr Colour kSkyTop{70, 110, 200};
+constexpr Colour kSkyTop{110, 155, 235};
 constexpr Colour kSkyHorizon{255, 190, 120};
 constexpr Colour kSun{255, 245, 190};
 constexpr Colour kRidge{120, 80, 140};
-constexpr Colour kFieldLight{120, 210, 130};
-constexpr Colour kFieldDark{70, 150, 100};
+constexpr Colour kFieldLight{160, 235, 160};
+constexpr Colour kFieldDark{95, 180, 120};
 
 }  // namespace
 
