@@ -1,5 +1,6 @@
 // The key help: every button binding of the photo camera's three screens and of the puzzle, each
 // with its button number (yellow) and the desktop keys that give that button (cyan).
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -25,13 +26,13 @@ struct Binding {
     std::string buttons;
     std::string action;
     std::string keys;  // one line, or several separated by '\n'
+    std::string note{};  // a grey remark below the keys
 };
 
 struct Section {
     std::string title;
     Rgb colour;
     std::vector<Binding> bindings;
-    std::string note;
 };
 
 const std::string kArrows = {kArrowUp, ' ', kArrowLeft, ' ', kArrowDown, ' ', kArrowRight};
@@ -58,20 +59,37 @@ void Text(Canvas& canvas, int x, int y, const std::string& text, Rgb colour)
 
 int Width(const std::string& text) { return TextFont().TextWidth(text); }
 
+// A line that runs past its column would overwrite the next one: refuse to draw the image.
+void CheckFits(const std::string& text, int room)
+{
+    if (Width(text) > room)
+        throw std::length_error("key help line does not fit: " + text);
+}
+
+void DrawTitleBar(Canvas& canvas, int x, int y, int width, const std::string& title, Rgb colour)
+{
+    CheckFits(title, width - 8);
+    canvas.FillRoundedRect(x, y, width, 11, 3, Mix(kBackground, colour, 0.35));
+    Text(canvas, x + 4, y + 2, title, colour);
+}
+
 // Draws the section in the column from x of the given width, from y down; returns the next free y.
 // The first line of keys stands beside the action when it fits, the others below it, right-aligned;
 // every other binding has a lighter band behind it so that its lines read as one.
 int DrawSection(Canvas& canvas, int x, int y, int width, const Section& section)
 {
-    canvas.FillRoundedRect(x, y, width, 11, 3, Mix(kBackground, section.colour, 0.35));
-    Text(canvas, x + 4, y + 2, section.title, section.colour);
+    DrawTitleBar(canvas, x, y, width, section.title, section.colour);
     y += 13;
     const int right = x + width - 3;
     bool banded = false;
     for (const Binding& binding : section.bindings) {
         const std::vector<std::string> keys = Lines(binding.keys);
+        CheckFits(binding.action, width - 3 - kActionColumn);
+        for (const std::string& line : keys)
+            CheckFits(line, width - 6);
+        CheckFits(binding.note, width - 6);
         const bool besideAction = kActionColumn + Width(binding.action) + 8 + Width(keys[0]) <= width - 3;
-        const int lines = static_cast<int>(keys.size()) + (besideAction ? 0 : 1);
+        const int lines = static_cast<int>(keys.size()) + (besideAction ? 0 : 1) + (binding.note.empty() ? 0 : 1);
         if (banded)
             canvas.FillRect(x, y - 1, width, lines * kLine, kBand);
         banded = !banded;
@@ -84,20 +102,18 @@ int DrawSection(Canvas& canvas, int x, int y, int width, const Section& section)
             Text(canvas, right - Width(line), y, line, kKey);
             y += kLine;
         }
-    }
-    if (!section.note.empty()) {
-        Text(canvas, x + 3, y, section.note, kNote);
-        y += kLine;
+        if (!binding.note.empty()) {
+            Text(canvas, right - Width(binding.note), y, binding.note, kNote);
+            y += kLine;
+        }
     }
     return y + 4;
 }
 
 // The stick's eight buttons and the number pad side by side: a key gives the button in its place.
-void DrawStickAndKeypad(Canvas& canvas, int x, int y, int width)
+int DrawStickAndKeypad(Canvas& canvas, int x, int y, int width)
 {
-    const Rgb colour{200, 200, 215};
-    canvas.FillRoundedRect(x, y, width, 11, 3, Mix(kBackground, colour, 0.35));
-    Text(canvas, x + 4, y + 2, "STICK = NUMBER PAD", colour);
+    DrawTitleBar(canvas, x, y, width, "STICK = NUMBER PAD", {200, 200, 215});
     y += 13;
     const char* stick[3][3] = {{"1", "0", "7"}, {"2", "18", "6"}, {"3", "4", "5"}};
     const char* keypad[3][3] = {{"7", "8", "9"}, {"4", "5", "6"}, {"1", "2", "3"}};
@@ -109,6 +125,7 @@ void DrawStickAndKeypad(Canvas& canvas, int x, int y, int width)
         }
     }
     Text(canvas, x + 72, y + kLine, "=", kNote);
+    return y + 3 * kLine;
 }
 
 // One line of text in several colours.
@@ -130,30 +147,27 @@ Canvas DrawKeys()
                           {"12", "PREV. EFFECT", "Z"},
                           {"13", "NEXT EFFECT", "X"},
                           {"14", "ALBUM", "TAB"},
-                          {"8", "QUIT", kQuitKeys}},
-                         ""};
+                          {"8", "QUIT", kQuitKeys}}};
     const Section album{"PHOTO: ALBUM",
                         {110, 220, 120},
-                        {{"0 2 4 6", "MOVE", kDirectionKeys},
-                         {"1 3 5 7", "CORNER", "KP 7 1 3 9\nHOME END PGDN PGUP"},
+                        {{"0 2 4 6", "MOVE HIGHLIGHT", kDirectionKeys,
+                          std::string{kArrowLeft, ' ', kArrowRight} + " PAST EDGE: TURN PAGE"},
+                         {"1 3 5 7", "CORNER SLOT", "KP 7 1 3 9\nHOME END PGDN PGUP"},
                          {"10", "NEXT PAGE", "SPACE"},
                          {"11", "PREV. PAGE", "BACKSPACE"},
                          {"18", "FULL VIEW", kSelectKeys},
                          {"14", "CAMERA", "TAB"},
-                         {"8", "QUIT", kQuitKeys}},
-                        std::string{kArrowLeft, ' ', kArrowRight} + " AT AN EDGE: TURN PAGE"};
+                         {"8", "QUIT", kQuitKeys}}};
     const Section fullView{"PHOTO: FULL VIEW",
                            {90, 200, 230},
-                           {{"18", "BACK", kSelectKeys}, {"14", "CAMERA", "TAB"}, {"8", "QUIT", kQuitKeys}},
-                           ""};
+                           {{"18", "BACK", kSelectKeys}, {"14", "CAMERA", "TAB"}, {"8", "QUIT", kQuitKeys}}};
     const Section puzzle{"PUZZLE",
                          {210, 130, 255},
                          {{"0 2 4 6", "CHOOSE TILE", kDirectionKeys},
-                          {"18", "SLIDE IT", kSelectKeys},
+                          {"18", "SLIDE TILE", kSelectKeys},
                           {"12", "SHUFFLE", "Z"},
                           {"9", "PRINT BOARD", "P"},
-                          {"8", "QUIT", kQuitKeys}},
-                         ""};
+                          {"8", "QUIT", kQuitKeys}}};
 
     Canvas canvas(kWidth, kHeight, kBackground);
     canvas.FillRect(0, 0, kWidth, 13, {34, 38, 70});
@@ -164,11 +178,14 @@ Canvas DrawKeys()
     constexpr int column = 154;
     const int left = DrawSection(canvas, 4, 16, column, camera);
     const int stick = DrawSection(canvas, 4, left, column, puzzle);
-    DrawStickAndKeypad(canvas, 4, stick, column);
+    const int leftEnd = DrawStickAndKeypad(canvas, 4, stick, column);
     const int right = DrawSection(canvas, 162, 16, column, album);
-    DrawSection(canvas, 162, right, column, fullView);
+    const int rightEnd = DrawSection(canvas, 162, right, column, fullView);
+    constexpr int footer = kHeight - 10;
+    if (leftEnd > footer || rightEnd > footer)
+        throw std::length_error("key help runs into its last line");
 
-    Spans(canvas, 4, kHeight - 10,
+    Spans(canvas, 4, footer,
           {{"CLOSING THE WINDOW", kKey}, {"=", kNote}, {"8", kButton}, {"  ", kNote}, {"15 16 17", kButton},
            {"(A S D)", kKey}, {"UNUSED", kNote}});
     return canvas;
