@@ -17,6 +17,7 @@
 #include "log.h"
 #include "real.h"
 #include "scene.h"
+#include "served_frames.h"
 #include "v4l1.h"
 
 namespace sim {
@@ -75,6 +76,7 @@ public:
         const std::size_t served = std::min(count, size);
         MakeFrame(size);
         std::memcpy(buffer, frame_.data(), served);
+        ++servedFrames;
         Log("video0", "read %zu -> %zu", count, served);
         return static_cast<ssize_t>(served);
     }

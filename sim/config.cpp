@@ -24,4 +24,10 @@ CameraConfig ReadCameraConfig()
     return config;
 }
 
+std::string JoystickScriptPath()
+{
+    const char* script = std::getenv("ORVEL_SIM_JOYSTICK");
+    return script != nullptr ? script : "";
+}
+
 }  // namespace sim

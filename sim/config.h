@@ -17,4 +17,7 @@ struct CameraConfig {
 // ORVEL_SIM_FPS: frames per second (default 25; 0 for no waiting).
 CameraConfig ReadCameraConfig();
 
+// ORVEL_SIM_JOYSTICK: the script that drives the joystick; empty when there is no joystick.
+std::string JoystickScriptPath();
+
 }  // namespace sim

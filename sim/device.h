@@ -15,14 +15,44 @@ public:
     virtual ~OpenDevice() = default;
     virtual ssize_t Read(void* buffer, std::size_t count, bool nonblocking) = 0;
     virtual int Ioctl(unsigned long request, void* argument) = 0;
+    dev_t number = 0;  // the node's device number, which fstat reports
 };
+
+// Who answers for a device path in the present configuration.
+enum class NodeState {
+    Virtual,  // the simulator serves it
+    Absent,   // the device is not there: opening or stat-ing it fails with ENOENT
+    System,   // not configured: the path goes to the real system
+};
+
+// The system's encoding of a device number (what makedev computes, usable in constants).
+constexpr dev_t DeviceNumber(unsigned major, unsigned minor)
+{
+    return (dev_t{major & 0xFFFu} << 8) | (dev_t{major & ~0xFFFu} << 32) | (minor & 0xFFu) | (dev_t{minor & ~0xFFu} << 12);
+}
+
+struct DeviceNode {
+    const char* path;
+    dev_t number;
+    NodeState (*state)();
+    std::unique_ptr<OpenDevice> (*open)(int flags, int& error);
+};
+
+// The node at `path`, or null when the simulator never serves that path.
+const DeviceNode* FindDeviceNode(const char* path);
 
 // Opens the virtual device behind `path`, or returns null with `error` set
 // (an errno value) when the device refuses; returns null with error 0 when no
 // virtual device lives at `path`.
 std::unique_ptr<OpenDevice> OpenVirtualDevice(const char* path, int flags, int& error);
 
+// Where the joystick appears when a script drives it.
+inline constexpr char kJoystickPath[] = "/dev/input/js0";
+
 // The devices themselves.
+NodeState CameraState();
 std::unique_ptr<OpenDevice> OpenCamera(int flags, int& error);
+NodeState JoystickState();
+std::unique_ptr<OpenDevice> OpenJoystick(int flags, int& error);
 
 }  // namespace sim

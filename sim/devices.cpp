@@ -1,33 +1,46 @@
 // Which paths the virtual handheld serves.
 #include <cstring>
 
+#include "config.h"
 #include "device.h"
 
 namespace sim {
 
 namespace {
 
-struct DeviceNode {
-    const char* path;
-    std::unique_ptr<OpenDevice> (*open)(int flags, int& error);
-};
-
 constexpr DeviceNode kNodes[] = {
-    {"/dev/video0", OpenCamera},
+    {"/dev/video0", DeviceNumber(81, 0), CameraState, OpenCamera},
+    {kJoystickPath, DeviceNumber(13, 0), JoystickState, OpenJoystick},
 };
 
 }  // namespace
 
-std::unique_ptr<OpenDevice> OpenVirtualDevice(const char* path, int flags, int& error)
+NodeState CameraState()
 {
-    error = 0;
+    return ReadCameraConfig().source == CameraConfig::Source::None ? NodeState::Absent : NodeState::Virtual;
+}
+
+const DeviceNode* FindDeviceNode(const char* path)
+{
     if (path == nullptr)
         return nullptr;
     for (const DeviceNode& node : kNodes) {
         if (std::strcmp(path, node.path) == 0)
-            return node.open(flags, error);
+            return &node;
     }
     return nullptr;
+}
+
+std::unique_ptr<OpenDevice> OpenVirtualDevice(const char* path, int flags, int& error)
+{
+    error = 0;
+    const DeviceNode* node = FindDeviceNode(path);
+    if (node == nullptr || node->state() == NodeState::System)
+        return nullptr;
+    std::unique_ptr<OpenDevice> device = node->open(flags, error);
+    if (device != nullptr)
+        device->number = node->number;
+    return device;
 }
 
 }  // namespace sim

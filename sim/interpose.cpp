@@ -3,65 +3,18 @@
 // through to the system.
 #include <cerrno>
 #include <cstdarg>
-#include <map>
 #include <memory>
-#include <mutex>
 
 #include <fcntl.h>
 
 #include "device.h"
+#include "device_table.h"
 #include "real.h"
 
 namespace {
 
+using sim::Devices;
 using sim::OpenDevice;
-
-// Descriptors of open virtual devices. Each is backed by a real descriptor of
-// /dev/null, so that the number is unique and fcntl, poll and close work on it.
-class DeviceTable {
-public:
-    void Add(int fd, std::shared_ptr<OpenDevice> device)
-    {
-        std::lock_guard guard(lock_);
-        devices_[fd] = std::move(device);
-    }
-    std::shared_ptr<OpenDevice> Find(int fd)
-    {
-        std::lock_guard guard(lock_);
-        const auto found = devices_.find(fd);
-        return found == devices_.end() ? nullptr : found->second;
-    }
-    // `copy` now refers to what `fd` refers to (or to a plain file when `fd` is one).
-    void Copy(int fd, int copy)
-    {
-        std::lock_guard guard(lock_);
-        const auto found = devices_.find(fd);
-        if (found == devices_.end())
-            devices_.erase(copy);
-        else
-            devices_[copy] = found->second;
-    }
-    std::shared_ptr<OpenDevice> Remove(int fd)
-    {
-        std::lock_guard guard(lock_);
-        const auto found = devices_.find(fd);
-        if (found == devices_.end())
-            return nullptr;
-        auto device = std::move(found->second);
-        devices_.erase(found);
-        return device;
-    }
-
-private:
-    std::mutex lock_;
-    std::map<int, std::shared_ptr<OpenDevice>> devices_;
-};
-
-DeviceTable& Devices()
-{
-    static DeviceTable* table = new DeviceTable;  // never destroyed: programs close devices in atexit handlers
-    return *table;
-}
 
 // Opens `path` as a virtual device when one lives there; otherwise -2 tells
 // the caller to let the system open it.

@@ -26,6 +26,12 @@ std::int64_t ElapsedMilliseconds()
     return MonotonicMilliseconds() - start;
 }
 
+// The clock starts when the simulator is loaded, before the program's main.
+__attribute__((constructor)) void StartTheClock()
+{
+    ElapsedMilliseconds();
+}
+
 void Log(const char* device, const char* format, ...)
 {
     const char* path = std::getenv("ORVEL_SIM_LOG");

@@ -74,4 +74,52 @@ int dup3(int fd, int target, int flags)
     return next(fd, target, flags);
 }
 
+int stat(const char* path, struct stat* record)
+{
+    static const auto next = Next<decltype(&::stat)>("stat");
+    return next(path, record);
+}
+
+int stat64(const char* path, struct stat64* record)
+{
+    static const auto next = Next<decltype(&::stat64)>("stat64");
+    return next(path, record);
+}
+
+int lstat(const char* path, struct stat* record)
+{
+    static const auto next = Next<decltype(&::lstat)>("lstat");
+    return next(path, record);
+}
+
+int lstat64(const char* path, struct stat64* record)
+{
+    static const auto next = Next<decltype(&::lstat64)>("lstat64");
+    return next(path, record);
+}
+
+int fstat(int fd, struct stat* record)
+{
+    static const auto next = Next<decltype(&::fstat)>("fstat");
+    return next(fd, record);
+}
+
+int fstat64(int fd, struct stat64* record)
+{
+    static const auto next = Next<decltype(&::fstat64)>("fstat64");
+    return next(fd, record);
+}
+
+int fstatat(int dirfd, const char* path, struct stat* record, int flags)
+{
+    static const auto next = Next<decltype(&::fstatat)>("fstatat");
+    return next(dirfd, path, record, flags);
+}
+
+int fstatat64(int dirfd, const char* path, struct stat64* record, int flags)
+{
+    static const auto next = Next<decltype(&::fstatat64)>("fstatat64");
+    return next(dirfd, path, record, flags);
+}
+
 }  // namespace sim::real

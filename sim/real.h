@@ -2,6 +2,7 @@
 #pragma once
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstddef>
@@ -18,5 +19,13 @@ int fcntl(int fd, int command, long argument);
 int dup(int fd);
 int dup2(int fd, int target);
 int dup3(int fd, int target, int flags);
+int stat(const char* path, struct stat* record);
+int stat64(const char* path, struct stat64* record);
+int lstat(const char* path, struct stat* record);
+int lstat64(const char* path, struct stat64* record);
+int fstat(int fd, struct stat* record);
+int fstat64(int fd, struct stat64* record);
+int fstatat(int dirfd, const char* path, struct stat* record, int flags);
+int fstatat64(int dirfd, const char* path, struct stat64* record, int flags);
 
 }  // namespace sim::real
