@@ -45,6 +45,17 @@ ScratchDir::~ScratchDir()
     std::filesystem::remove_all(path_, ignored);
 }
 
+ChangeDirectory::ChangeDirectory(const std::string& path) : previous_(std::filesystem::current_path())
+{
+    std::filesystem::current_path(path);
+}
+
+ChangeDirectory::~ChangeDirectory()
+{
+    std::error_code ignored;
+    std::filesystem::current_path(previous_, ignored);
+}
+
 std::string ReadFile(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);

@@ -27,6 +27,18 @@ private:
     std::string path_;
 };
 
+// Runs the scope in another working directory.
+class ChangeDirectory {
+public:
+    explicit ChangeDirectory(const std::string& path);
+    ~ChangeDirectory();
+    ChangeDirectory(const ChangeDirectory&) = delete;
+    ChangeDirectory& operator=(const ChangeDirectory&) = delete;
+
+private:
+    std::string previous_;
+};
+
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::vector<std::uint8_t>& bytes);
 

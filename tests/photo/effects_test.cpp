@@ -1,0 +1,155 @@
+// The colour effects against their formulas.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "effects.h"
+
+namespace {
+
+constexpr int kPixels = 320 * 240;
+
+std::uint32_t Rgb(std::uint32_t r, std::uint32_t g, std::uint32_t b)
+{
+    return r << 16 | g << 8 | b;
+}
+
+// The documented arithmetic, with real divisions.
+std::uint32_t Reference(int effect, std::uint32_t b0, std::uint32_t b1, std::uint32_t b2)
+{
+    switch (effect) {
+    case EFFECT_GREY: {
+        const std::uint32_t g = (b0 + b1 + b2) / 3;
+        return Rgb(g, g, g);
+    }
+    case EFFECT_RED: return Rgb(b0, 0, 0);
+    case EFFECT_GREEN: return Rgb(0, b1, 0);
+    case EFFECT_BLUE: return Rgb(0, 0, b2);
+    case EFFECT_SEPIA:
+        return Rgb(((340 * b0 + 610 * b1 + 155 * b2) / 1000) % 256, ((310 * b0 + 590 * b1 + 134 * b2) / 1000) % 256,
+                   (64 * (b0 + 2 * b1 + b2)) / 1000);
+    default: return Rgb(b0, b1, b2);
+    }
+}
+
+std::vector<std::uint32_t> Convert(const std::vector<std::uint8_t>& frame, int effect)
+{
+    std::vector<std::uint32_t> screen(kPixels, 0xDEADBEEF);
+    ConvertFrame(frame.data(), screen.data(), effect);
+    return screen;
+}
+
+std::vector<std::uint8_t> UniformFrame(std::uint8_t b0, std::uint8_t b1, std::uint8_t b2)
+{
+    std::vector<std::uint8_t> frame(kPixels * 3);
+    for (int i = 0; i < kPixels; ++i) {
+        frame[3 * i] = b0;
+        frame[3 * i + 1] = b1;
+        frame[3 * i + 2] = b2;
+    }
+    return frame;
+}
+
+struct PixelCase {
+    int effect;
+    std::array<std::uint8_t, 3> camera;
+    std::uint32_t screen;
+};
+
+class EffectPixelTest : public ::testing::TestWithParam<PixelCase> {};
+
+TEST_P(EffectPixelTest, GivesTheDocumentedColour)
+{
+    const PixelCase c = GetParam();
+    const auto screen = Convert(UniformFrame(c.camera[0], c.camera[1], c.camera[2]), c.effect);
+    EXPECT_EQ(screen[0], c.screen);
+    EXPECT_EQ(screen[kPixels - 1], c.screen);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Examples, EffectPixelTest,
+    ::testing::Values(PixelCase{EFFECT_NORMAL, {30, 60, 90}, 0x001E3C5A}, PixelCase{EFFECT_GREY, {30, 60, 90}, Rgb(60, 60, 60)},
+                      PixelCase{EFFECT_RED, {30, 60, 90}, Rgb(30, 0, 0)}, PixelCase{EFFECT_GREEN, {30, 60, 90}, Rgb(0, 60, 0)},
+                      PixelCase{EFFECT_BLUE, {30, 60, 90}, Rgb(0, 0, 90)}, PixelCase{EFFECT_SEPIA, {30, 60, 90}, Rgb(60, 56, 15)},
+                      PixelCase{EFFECT_SEPIA, {255, 255, 255}, Rgb(25, 7, 65)}, PixelCase{EFFECT_SEPIA, {0, 0, 0}, 0},
+                      PixelCase{EFFECT_GREY, {255, 255, 254}, Rgb(254, 254, 254)},
+                      // Effect numbers outside 1..6 convert as the normal picture.
+                      PixelCase{7, {1, 2, 3}, 0x00010203}, PixelCase{-1, {1, 2, 3}, 0x00010203}),
+    [](const auto& info) {
+        const PixelCase& c = info.param;
+        return "effect" + std::to_string(c.effect < 0 ? 99 : c.effect) + "_" + std::to_string(c.camera[0]) + "_" +
+               std::to_string(c.camera[1]) + "_" + std::to_string(c.camera[2]);
+    });
+
+// Every possible camera pixel, for the effects whose divisions are done by multiplication.
+TEST(EffectExhaustiveTest, DivisionsAreExactForEveryPixel)
+{
+    std::vector<std::uint8_t> frame(kPixels * 3);
+    std::vector<std::uint32_t> screen(kPixels);
+    for (const int effect : {EFFECT_GREY, EFFECT_SEPIA}) {
+        for (std::uint32_t start = 0; start < (1u << 24); start += kPixels) {
+            for (std::uint32_t i = 0; i < kPixels; ++i) {
+                const std::uint32_t v = (start + i) & 0xFFFFFF;
+                frame[3 * i] = static_cast<std::uint8_t>(v >> 16);
+                frame[3 * i + 1] = static_cast<std::uint8_t>(v >> 8);
+                frame[3 * i + 2] = static_cast<std::uint8_t>(v);
+            }
+            ConvertFrame(frame.data(), screen.data(), effect);
+            for (std::uint32_t i = 0; i < kPixels; ++i) {
+                if (screen[i] != Reference(effect, frame[3 * i], frame[3 * i + 1], frame[3 * i + 2])) {
+                    FAIL() << "effect " << effect << " pixel " << std::hex << ((start + i) & 0xFFFFFF) << " gave "
+                           << screen[i];
+                }
+            }
+        }
+    }
+}
+
+TEST(EffectTest, EveryPixelComesFromItsOwnPositionWithTheTopByteClear)
+{
+    std::vector<std::uint8_t> frame(kPixels * 3);
+    for (std::size_t i = 0; i < frame.size(); ++i)
+        frame[i] = static_cast<std::uint8_t>(i * 31 + i / 960);
+    for (int effect = 0; effect < kEffectCount; ++effect) {
+        const auto screen = Convert(frame, effect);
+        for (int y = 0; y < 240; ++y) {
+            for (int x = 0; x < 320; ++x) {
+                const int i = y * 320 + x;
+                const std::uint32_t expected = effect == EFFECT_SCANLINES && (y % 4) >= 2
+                                                   ? 0
+                                                   : Reference(effect, frame[3 * i], frame[3 * i + 1], frame[3 * i + 2]);
+                ASSERT_EQ(screen[i], expected) << "effect " << effect << " at " << x << "," << y;
+                ASSERT_EQ(screen[i] >> 24, 0u);
+            }
+        }
+    }
+}
+
+TEST(EffectTest, ScanlinesKeepPictureRowsInPlace)
+{
+    std::vector<std::uint8_t> frame(kPixels * 3);
+    for (int y = 0; y < 240; ++y)
+        std::fill_n(frame.begin() + y * 960, 960, static_cast<std::uint8_t>(y + 1));
+    const auto screen = Convert(frame, EFFECT_SCANLINES);
+    for (const int y : {0, 1, 4, 5, 236, 237})
+        EXPECT_EQ(screen[y * 320 + 17], Rgb(y + 1, y + 1, y + 1)) << y;
+    for (const int y : {2, 3, 6, 7, 238, 239})
+        EXPECT_EQ(screen[y * 320 + 17], 0u) << y;
+}
+
+TEST(EffectTest, WritesThroughThePitchAndNotBetweenRows)
+{
+    constexpr std::size_t kPitchWords = 330;
+    const auto frame = UniformFrame(1, 2, 3);
+    std::vector<std::uint32_t> surface(kPitchWords * 240, 0xDEADBEEF);
+    ConvertFrame(frame.data(), surface.data(), EFFECT_NORMAL, kPitchWords * 4);
+    for (std::size_t y = 0; y < 240; ++y) {
+        EXPECT_EQ(surface[y * kPitchWords], 0x00010203u);
+        EXPECT_EQ(surface[y * kPitchWords + 319], 0x00010203u);
+        EXPECT_EQ(surface[y * kPitchWords + 320], 0xDEADBEEFu);
+    }
+}
+
+}  // namespace
