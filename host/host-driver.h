@@ -1,0 +1,31 @@
+// The host driver stand-in: the driver's side of the decompressor interface. It
+// exports what the module imports (the interface version and the registration
+// calls) and keeps the registered records by camera type.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "tavi-decompressor.h"
+
+extern "C" {
+extern int tavi_decompressor_version;
+int tavi_register_decompressor(tavi_decompressor* record);
+int tavi_unregister_decompressor(int type);
+}
+
+namespace host {
+
+inline constexpr int InterfaceVersion = 9;
+
+// The record registered for a camera type, or null.
+tavi_decompressor* FindDecompressor(int type);
+// Registered types, smallest first.
+std::vector<int> RegisteredTypes();
+// The registration calls in the order they came: "register 645", "unregister 646".
+std::vector<std::string> RegistrationCalls();
+
+// Forgets every record and call and exports InterfaceVersion again.
+void ResetHostDriver();
+
+}  // namespace host

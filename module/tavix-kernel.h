@@ -1,0 +1,59 @@
+// The part of the kernel's interface that the module uses: the kernel log, the
+// record the kernel keeps for this module, interrupt masking and the module
+// information strings.
+#pragma once
+
+#include "tavix-types.h"
+
+extern "C" {
+
+// Kernel log; a message starts with its level, "<6>" information or "<3>" error.
+int printk(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// The kernel's record of a loaded module; the module changes only its use count and flags.
+struct module {
+    unsigned long size_of_struct;
+    module* next;
+    const char* name;
+    unsigned long size;
+    long usecount;
+    unsigned long flags;
+};
+
+inline constexpr unsigned long MOD_VISITED = 0x08;
+inline constexpr unsigned long MOD_USED_ONCE = 0x10;
+
+extern module __this_module;
+
+}  // extern "C"
+
+// Interrupt masking on a single processor: the previous state comes back from the save
+// and goes into the restore. In the handheld's kernel this is the processor's status
+// register; elsewhere the kernel stand-in provides the two calls.
+#if defined(TAVIX_FREESTANDING) && defined(__arm__)
+inline unsigned long kernel_irq_save()
+{
+    unsigned long flags;
+    unsigned long masked;
+    asm volatile("mrs %0, cpsr\n\torr %1, %0, #128\n\tmsr cpsr_c, %1"
+                 : "=r"(flags), "=r"(masked)
+                 :
+                 : "memory", "cc");
+    return flags;
+}
+inline void kernel_irq_restore(unsigned long flags)
+{
+    asm volatile("msr cpsr_c, %0" : : "r"(flags) : "memory", "cc");
+}
+#else
+extern "C" unsigned long kernel_irq_save();
+extern "C" void kernel_irq_restore(unsigned long flags);
+#endif
+
+// Module information: "key=value" strings in the object's .modinfo section, where the
+// kernel's loader looks for them.
+#define TAVIX_MODINFO_CAT2(a, b) a##b
+#define TAVIX_MODINFO_CAT(a, b) TAVIX_MODINFO_CAT2(a, b)
+#define TAVIX_MODINFO(key, value)                                                      \
+    [[gnu::section(".modinfo"), gnu::used]] static const char TAVIX_MODINFO_CAT(     \
+        modinfo_##key##_, __LINE__)[] = #key "=" value

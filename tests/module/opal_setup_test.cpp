@@ -1,0 +1,150 @@
+// The Opal set-up: the camera's work table and the module-wide tables of the first init.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "module_fixture.h"
+#include "tavi-opal.h"
+
+namespace {
+
+using OpalSetupTest = LoadedModuleTest;
+
+const opal::CameraTable& TableOf(host::Camera& camera)
+{
+    return *reinterpret_cast<const opal::CameraTable*>(camera.WorkTable().data());
+}
+
+TEST_F(OpalSetupTest, InitFillsParamAndMidGreySlotsAndLeavesTheRestOfTheTable)
+{
+    auto camera = host::Camera::Open(645, -7);
+    ASSERT_NE(camera, nullptr);
+    const opal::CameraTable& table = TableOf(*camera);
+    EXPECT_EQ(table.camera_param, -7);
+    for (const auto& slot : table.saved_blocks)
+        for (const s32 value : slot)
+            ASSERT_EQ(value, 4194304);
+    const auto work = camera->WorkTable();
+    for (std::size_t at = sizeof(opal::CameraTable); at < work.size(); ++at)
+        ASSERT_EQ(work[at], host::FreshTableByte) << at;
+    EXPECT_EQ(opal::InitDone, 1u);
+}
+
+TEST_F(OpalSetupTest, LaterInitsResetOnlyTheirOwnTable)
+{
+    auto first = host::Camera::Open(645, 1);
+    ASSERT_NE(first, nullptr);
+    auto& firstTable = *reinterpret_cast<opal::CameraTable*>(first->WorkTable().data());
+    firstTable.saved_blocks[3][5] = 77;
+    const s32 kept = opal::multiply[0][0];
+    opal::multiply[0][0] = 12345;
+
+    auto second = host::Camera::Open(646, 200);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(TableOf(*second).camera_param, 200);
+    EXPECT_EQ(TableOf(*second).saved_blocks[3][5], 4194304);
+    EXPECT_EQ(firstTable.saved_blocks[3][5], 77);
+    EXPECT_EQ(firstTable.camera_param, 1);
+    EXPECT_EQ(opal::multiply[0][0], 12345) << "the module-wide tables were built again";
+    opal::multiply[0][0] = kept;
+}
+
+TEST(OpalInitTest, NullWorkTableDoesNothing)
+{
+    const u32 built = opal::InitDone;
+    tavix_init_decompress_Opal(645, 3, nullptr, nullptr);
+    EXPECT_EQ(opal::InitDone, built);
+}
+
+class OpalTablesTest : public LoadedModuleTest {
+protected:
+    void SetUp() override
+    {
+        LoadedModuleTest::SetUp();
+        camera = host::Camera::Open(645, 0);
+        ASSERT_NE(camera, nullptr);
+    }
+    std::unique_ptr<host::Camera> camera;
+};
+
+TEST_F(OpalTablesTest, ProductsOfTheExtremeCoefficients)
+{
+    const s32 zero[6] = {};
+    EXPECT_EQ(std::memcmp(opal::multiply[256], zero, sizeof zero), 0);
+    const s32 mostNegative[6] = {-8111104, -10799616, -4465664, -14379264, -5945856, -2458624};
+    EXPECT_EQ(std::memcmp(opal::multiply[0], mostNegative, sizeof mostNegative), 0);
+    EXPECT_EQ(opal::multiply[511][3], 255 * 56169);
+    EXPECT_EQ(opal::valuesDC[511], 511 * 31684);
+}
+
+TEST_F(OpalTablesTest, FlatBlockValuesRoundAndClamp)
+{
+    const struct {
+        int index;
+        s32 sample;
+    } cases[] = {{0, 0}, {1, 1}, {8, 8}, {200, 193}, {263, 254}, {264, 255}, {511, 255}};
+    for (const auto& c : cases)
+        EXPECT_EQ(opal::value0coef[c.index], c.sample << 15) << c.index;
+}
+
+TEST_F(OpalTablesTest, CodedLevelOffsetsStayWithinTheProductTable)
+{
+    EXPECT_EQ(opal::rs[7][2][7][15], 384);   // -4 * 32: the smallest
+    EXPECT_EQ(opal::rs[7][2][3][15], 1152);  // +4 * 32: the largest
+    EXPECT_EQ(opal::rs[0][0][4][1], 765);    // -1 * 1
+    const u16* all = &opal::rs[0][0][0][0];
+    EXPECT_EQ(*std::min_element(all, all + 8 * 4 * 8 * 16), 384);
+    EXPECT_EQ(*std::max_element(all, all + 8 * 4 * 8 * 16), 1152);
+}
+
+TEST_F(OpalTablesTest, EscapeWidthsAndShifts)
+{
+    const struct {
+        int j, k, p;
+        u8 width, shift;
+    } cases[] = {{0, 0, 0, 9, 0}, {7, 2, 15, 1, 5}, {3, 1, 13, 0, 4}, {4, 1, 1, 1, 3}, {6, 0, 5, 0, 2}};
+    for (const auto& c : cases) {
+        const opal::QuantBits& entry = opal::qb[c.j][c.k][c.p];
+        EXPECT_EQ(entry.width, c.width) << c.j << c.k << c.p;
+        EXPECT_EQ(entry.shift, c.shift) << c.j << c.k << c.p;
+        EXPECT_EQ(entry.unused[0] | entry.unused[1], 0);
+    }
+}
+
+TEST_F(OpalTablesTest, SignMagnitudeIgnoresBitsAboveTheSign)
+{
+    EXPECT_EQ(opal::table_val[3][5], 5);
+    EXPECT_EQ(opal::table_val[3][13], -5);
+    EXPECT_EQ(opal::table_val[3][21], 5);
+    EXPECT_EQ(opal::table_val[8][255], 255);
+    EXPECT_EQ(opal::table_val[8][511], -255);
+    EXPECT_EQ(opal::table_val[1][3], -1);
+    for (const s32 value : opal::table_val[0])
+        ASSERT_EQ(value, 0);
+}
+
+struct CodeCase {
+    const char* bits;  // first bit first, padded to 6 bits
+    u8 kind, length, run, selector;
+};
+
+TEST(OpalCodeTableTest, EachCodeFillsTheEntriesItPrefixes)
+{
+    const CodeCase cases[] = {
+        {"000000", opal::CodeEnd, 0, 0, 0},     {"001111", opal::CodeEnd, 0, 0, 0},
+        {"100110", opal::CodeLevel, 3, 1, 0},   {"101000", opal::CodeLevel, 3, 1, 128},
+        {"111010", opal::CodeEscape, 0, 0, 0},  {"010011", opal::CodeLevel, 4, 1, 32},
+        {"011011", opal::CodeLevel, 5, 1, 192}, {"011101", opal::CodeLevel, 5, 3, 0},
+        {"110110", opal::CodeLevel, 5, 2, 128}, {"110001", opal::CodeLevel, 6, 1, 224},
+        {"110011", opal::CodeLevel, 6, 2, 160},
+    };
+    for (const CodeCase& c : cases) {
+        const opal::CodeEntry& entry = opal::table.entry[opal::CodePattern(c.bits)];
+        EXPECT_EQ(entry.kind, c.kind) << c.bits;
+        EXPECT_EQ(entry.length, c.length) << c.bits;
+        EXPECT_EQ(entry.run, c.run) << c.bits;
+        EXPECT_EQ(entry.level_selector, c.selector) << c.bits;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,166 @@
+#include "decode-request.h"
+
+#include <charconv>
+
+#include "tavi-layout.h"
+#include "tavi-opal-format.h"
+
+namespace tools {
+namespace {
+
+constexpr int MaxDimension = 8192;
+constexpr int OpalMaxLines = opal::SavedBlockSlots * 4;
+
+Refusal Refuse(const std::string& message) { return {"tavi-decode: " + message, ExitRefused}; }
+
+bool ParseInt(const std::string& text, long& value)
+{
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, value);
+    return error == std::errc() && stop == end && !text.empty();
+}
+
+bool ParseInt(const std::string& text, int& value)
+{
+    long wide = 0;
+    if (!ParseInt(text, wide) || wide < -2147483647L - 1 || wide > 2147483647L)
+        return false;
+    value = int(wide);
+    return true;
+}
+
+// "WxH" or "X,Y".
+bool ParsePair(const std::string& text, char separator, tavi_coord& pair)
+{
+    const auto split = text.find(separator);
+    return split != std::string::npos && ParseInt(text.substr(0, split), pair.x) &&
+           ParseInt(text.substr(split + 1), pair.y);
+}
+
+const char* Usage = "usage: tavi-decode [options] INPUT OUTPUT | tavi-decode --print-rom jade|onyx";
+
+}  // namespace
+
+std::variant<DecodeRequest, Refusal> ParseDecodeArguments(const std::vector<std::string>& arguments)
+{
+    DecodeRequest request;
+    bool hasType = false, hasImage = false, hasView = false, hasBandlength = false;
+    std::vector<std::string> files;
+    for (std::size_t at = 0; at < arguments.size(); ++at) {
+        const std::string& option = arguments[at];
+        if (option.rfind("--", 0) != 0) {
+            files.push_back(option);
+            continue;
+        }
+        if (at + 1 >= arguments.size())
+            return Refuse(option + " needs a value");
+        const std::string& value = arguments[++at];
+        bool read = true;
+        if (option == "--type") {
+            read = ParseInt(value, request.type);
+            hasType = true;
+        } else if (option == "--camera-param") {
+            read = ParseInt(value, request.camera_param);
+        } else if (option == "--mode-byte") {
+            read = ParseInt(value, request.mode_byte) && request.mode_byte >= 0 && request.mode_byte <= 255;
+        } else if (option == "--image") {
+            read = ParsePair(value, 'x', request.image);
+            hasImage = true;
+        } else if (option == "--view") {
+            read = ParsePair(value, 'x', request.view);
+            hasView = true;
+        } else if (option == "--offset") {
+            read = ParsePair(value, ',', request.offset);
+        } else if (option == "--flags") {
+            read = ParseInt(value, request.flags) && request.flags >= 0;
+        } else if (option == "--bandlength") {
+            read = ParseInt(value, request.bandlength) && request.bandlength > 0;
+            hasBandlength = true;
+        } else if (option == "--frames") {
+            long frames = 0;
+            read = ParseInt(value, frames) && frames >= 0;
+            request.frames = frames;
+        } else if (option == "--fill") {
+            read = ParseInt(value, request.fill) && request.fill >= 0 && request.fill <= 255;
+        } else if (option == "--print-rom") {
+            read = value == "jade" || value == "onyx";
+            request.print_rom = value;
+        } else {
+            return Refuse("unknown option " + option + "; " + Usage);
+        }
+        if (!read)
+            return Refuse("bad value \"" + value + "\" for " + option);
+    }
+    if (request.print_rom)
+        return files.empty() ? std::variant<DecodeRequest, Refusal>(request) : Refuse(Usage);
+    if (files.size() != 2)
+        return Refuse(Usage);
+    if (!hasType || !hasImage || !hasBandlength)
+        return Refuse("--type, --image and --bandlength are required");
+    request.input = files[0];
+    request.output = files[1];
+    if (!hasView)
+        request.view = request.image;
+    return request;
+}
+
+Family FamilyOf(int type)
+{
+    switch (type) {
+    case 645:
+    case 646:
+        return Family::Opal;
+    case 675:
+    case 680:
+    case 690:
+        return Family::Jade;
+    case 720:
+    case 730:
+    case 740:
+    case 750:
+        return Family::Onyx;
+    default:
+        return Family::Unknown;
+    }
+}
+
+std::optional<Refusal> CheckDecodeRequest(const DecodeRequest& request)
+{
+    const tavi_coord& image = request.image;
+    const tavi_coord& view = request.view;
+    const tavi_coord& offset = request.offset;
+    const Family family = FamilyOf(request.type);
+    if (family == Family::Unknown)
+        return Refuse("unknown camera type " + std::to_string(request.type) +
+                      " (known: 645 646 675 680 690 720 730 740 750)");
+    if (image.x < 1 || image.y < 1 || image.x > MaxDimension || image.y > MaxDimension ||
+        view.x < 1 || view.y < 1 || view.x > MaxDimension || view.y > MaxDimension)
+        return Refuse("picture and view sizes must lie between 1 and " + std::to_string(MaxDimension));
+    if (family == Family::Opal && image.y > OpalMaxLines)
+        return Refuse("an Opal picture has at most " + std::to_string(OpalMaxLines) + " lines, not " +
+                      std::to_string(image.y));
+    if (family == Family::Opal && (offset.x < 0 || offset.x + opal::BandWidth > view.x))
+        return Refuse("a view " + std::to_string(view.x) + " wide has no room for a " +
+                      std::to_string(opal::BandWidth) + "-sample Opal band at column " +
+                      std::to_string(offset.x));
+    if (family != Family::Opal && image.x % 16 != 0)
+        return Refuse("a Jade or Onyx picture width must be a positive multiple of 16, not " +
+                      std::to_string(image.x));
+    if (offset.x < 0 || offset.y < 0 || offset.x + image.x > view.x || offset.y + image.y > view.y)
+        return Refuse("the picture does not fit inside the view at its offset");
+    return std::nullopt;
+}
+
+long CompressedFrameBytes(const DecodeRequest& request)
+{
+    return long(request.image.y + 3) / 4 * request.bandlength;
+}
+
+long OutputFrameBytes(const DecodeRequest& request)
+{
+    const long pixels = long(request.view.x) * request.view.y;
+    const bool bayer = ChooseLayout(request.flags, FamilyOf(request.type) != Family::Opal) == TaviLayout::Bayer;
+    return bayer ? pixels : pixels * 3 / 2;
+}
+
+}  // namespace tools

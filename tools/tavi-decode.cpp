@@ -1,0 +1,91 @@
+// tavi-decode: decodes raw compressed camera frames through the module, driven by the
+// host driver stand-in, and writes the output frame after every frame.
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "decode-request.h"
+#include "host-camera.h"
+#include "module-loader.h"
+
+namespace {
+
+using tools::DecodeRequest;
+
+// Room after the output frame for the rows a last band of four lines writes below a
+// picture whose height is not a multiple of four.
+long OutputSlack(const DecodeRequest& request) { return 8L * request.view.x + 64; }
+// The decoders may read a little past a band's budget; the input is followed by zeros.
+constexpr long InputPadding = 4096;
+constexpr long MaxInputBytes = 1L << 30;
+
+int Fail(const std::string& message, int status)
+{
+    std::fprintf(stderr, "tavi-decode: %s\n", message.c_str());
+    return status;
+}
+
+int PrintRom(const std::string& family)
+{
+    return Fail("the " + family + " ROM table is not available yet", tools::ExitRefused);
+}
+
+int Decode(const DecodeRequest& request)
+{
+    if (const auto refusal = tools::CheckDecodeRequest(request)) {
+        std::fprintf(stderr, "%s\n", refusal->message.c_str());
+        return refusal->status;
+    }
+    std::ifstream input(request.input, std::ios::binary);
+    if (!input)
+        return Fail("cannot read " + request.input, tools::ExitFileError);
+    std::vector<u8> source((std::istreambuf_iterator<char>(input)), std::istreambuf_iterator<char>());
+    if (input.bad())
+        return Fail("cannot read " + request.input, tools::ExitFileError);
+
+    const long frameBytes = tools::CompressedFrameBytes(request);
+    const long frames = request.frames.value_or(long(source.size()) / frameBytes);
+    if (frames == 0 && !request.frames)
+        return Fail(request.input + " holds no whole frame of " + std::to_string(frameBytes) + " bytes",
+                    tools::ExitRefused);
+    if (frames > MaxInputBytes / frameBytes)
+        return Fail("too many frames", tools::ExitRefused);
+    source.resize(std::max<std::size_t>(source.size(), std::size_t(frames * frameBytes)) + InputPadding);
+
+    host::LoadModule();
+    auto camera = host::Camera::Open(request.type, request.camera_param, {0, 0, u8(request.mode_byte)});
+    if (!camera || !camera->HasDecoder())
+        return Fail("camera type " + std::to_string(request.type) + " has no decoder yet", tools::ExitRefused);
+
+    std::FILE* output = std::fopen(request.output.c_str(), "wb");
+    if (!output)
+        return Fail("cannot write " + request.output, tools::ExitFileError);
+    const long outputBytes = tools::OutputFrameBytes(request);
+    std::vector<u8> frame(std::size_t(outputBytes + OutputSlack(request)), u8(request.fill));
+    bool written = true;
+    for (long n = 0; n < frames && written; ++n) {
+        camera->Decompress(request.image, request.view, request.offset, source.data() + n * frameBytes,
+                           frame.data(), request.flags, request.bandlength);
+        written = std::fwrite(frame.data(), 1, std::size_t(outputBytes), output) == std::size_t(outputBytes);
+    }
+    written = std::fclose(output) == 0 && written;
+    camera.reset();
+    host::UnloadModule();
+    return written ? 0 : Fail("cannot write " + request.output, tools::ExitFileError);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const auto parsed = tools::ParseDecodeArguments(std::vector<std::string>(argv + 1, argv + argc));
+    if (const auto* refusal = std::get_if<tools::Refusal>(&parsed)) {
+        std::fprintf(stderr, "%s\n", refusal->message.c_str());
+        return refusal->status;
+    }
+    const DecodeRequest& request = std::get<DecodeRequest>(parsed);
+    return request.print_rom ? PrintRom(*request.print_rom) : Decode(request);
+}
