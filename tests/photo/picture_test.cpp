@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "bmp.h"
 #include "capture.h"
 #include "effects.h"
 #include "modes.h"
@@ -22,13 +23,6 @@ Bytes ReadBytes(const std::string& path)
 {
     const std::string text = testsupport::ReadFile(path);
     return Bytes(text.begin(), text.end());
-}
-
-// Pixel (x, y) of a 24-bit bottom-up BMP, as 0x00RRGGBB.
-std::uint32_t BmpPixel(const Bytes& bmp, int x, int y)
-{
-    const std::size_t at = 54 + static_cast<std::size_t>(239 - y) * 960 + static_cast<std::size_t>(x) * 3;
-    return std::uint32_t{bmp[at + 2]} << 16 | std::uint32_t{bmp[at + 1]} << 8 | bmp[at];
 }
 
 class PictureTest : public ::testing::Test {
@@ -110,12 +104,10 @@ TEST_F(PictureTest, SavedPictureIsTheConvertedFrameWithoutOverlays)
     EXPECT_EQ(printed.rfind("PHOTOORVEL: Taking picture!\n", 0), 0u) << printed;
     EXPECT_NE(printed.find("PHOTOORVEL: Written to ./capture/orvel-000007.bmp!\n"), std::string::npos) << printed;
     EXPECT_EQ(ReadBytes("photoorvel.dat"), (Bytes{0x08, 0x00}));
-    const Bytes bmp = ReadBytes("capture/orvel-000007.bmp");
-    ASSERT_EQ(bmp.size(), 54u + 240u * 960u);
-    for (int y = 0; y < 240; ++y) {
-        for (int x = 0; x < 320; ++x)
-            ASSERT_EQ(BmpPixel(bmp, x, y), expected[y * 320 + x]) << x << "," << y;
-    }
+    const testsupport::Bmp bmp = testsupport::LoadBmp("capture/orvel-000007.bmp");
+    ASSERT_EQ(bmp.width, 320);
+    ASSERT_EQ(bmp.height, 240);
+    EXPECT_EQ(bmp.pixels, expected);
     EXPECT_FALSE(std::filesystem::exists("capture/orvel-000007.bmp.part"));
 }
 
