@@ -1,7 +1,9 @@
 // The simulator's settings, read from the environment each time a device is
-// opened, so that a test can change them between opens.
+// opened, so that a test can change them between opens. A value that cannot
+// be understood is reported once on standard error and the default is used.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace sim {
@@ -19,5 +21,25 @@ CameraConfig ReadCameraConfig();
 
 // ORVEL_SIM_JOYSTICK: the script that drives the joystick; empty when there is no joystick.
 std::string JoystickScriptPath();
+
+struct BatteryConfig {
+    bool present = true;
+    std::uint16_t reading = 950;  // a full battery
+};
+
+// ORVEL_SIM_BATTERY: the reading, 0..65535, or "none" (no battery device).
+BatteryConfig ReadBatteryConfig();
+
+struct CardConfig {
+    bool present = true;
+    std::uint64_t freeBlocks = 262144;
+    std::uint64_t blockSize = 4096;
+};
+
+// ORVEL_SIM_CARD: "BLOCKSxSIZE", free blocks of SIZE bytes, or "none" (no card mounted).
+CardConfig ReadCardConfig();
+
+// ORVEL_SIM_LED: "low" starts the LED line low; "high" (default) starts it high.
+bool LedStartsHigh();
 
 }  // namespace sim

@@ -1,8 +1,10 @@
 // A device node the virtual handheld serves in place of the real system's.
 #pragma once
 
+#include <sys/mman.h>
 #include <sys/types.h>
 
+#include <cerrno>
 #include <cstddef>
 #include <memory>
 
@@ -15,6 +17,14 @@ public:
     virtual ~OpenDevice() = default;
     virtual ssize_t Read(void* buffer, std::size_t count, bool nonblocking) = 0;
     virtual int Ioctl(unsigned long request, void* argument) = 0;
+    // Maps the device's memory; MAP_FAILED with `error` set when it refuses.
+    // A device without memory refuses as the system does for one.
+    virtual void* Map(void* /*address*/, std::size_t /*length*/, int /*protection*/, int /*flags*/, off_t /*offset*/,
+                      int& error)
+    {
+        error = ENODEV;
+        return MAP_FAILED;
+    }
     dev_t number = 0;  // the node's device number, which fstat reports
 };
 
@@ -54,5 +64,8 @@ NodeState CameraState();
 std::unique_ptr<OpenDevice> OpenCamera(int flags, int& error);
 NodeState JoystickState();
 std::unique_ptr<OpenDevice> OpenJoystick(int flags, int& error);
+NodeState BatteryState();
+std::unique_ptr<OpenDevice> OpenBattery(int flags, int& error);
+std::unique_ptr<OpenDevice> OpenRegisterWindow(int flags, int& error);
 
 }  // namespace sim

@@ -8,9 +8,19 @@ namespace sim {
 
 namespace {
 
+NodeState AlwaysVirtual()
+{
+    return NodeState::Virtual;
+}
+
 constexpr DeviceNode kNodes[] = {
     {"/dev/video0", DeviceNumber(81, 0), CameraState, OpenCamera},
     {kJoystickPath, DeviceNumber(13, 0), JoystickState, OpenJoystick},
+    // The handheld's own devices take numbers of the range for local use. The
+    // register window is not the system's memory device (1:1), whose mapping
+    // at the handheld's address would be this machine's memory.
+    {"/dev/batt", DeviceNumber(240, 0), BatteryState, OpenBattery},
+    {"/dev/mem", DeviceNumber(240, 1), AlwaysVirtual, OpenRegisterWindow},
 };
 
 }  // namespace

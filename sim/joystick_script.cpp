@@ -1,23 +1,14 @@
 #include "joystick_script.h"
 
-#include <charconv>
 #include <cstdio>
 #include <optional>
 #include <sstream>
 
+#include "whole_number.h"
+
 namespace sim {
 
 namespace {
-
-std::optional<std::int64_t> ParseCount(const std::string& word, std::int64_t limit)
-{
-    std::int64_t value = 0;
-    const char* end = word.data() + word.size();
-    const auto [stop, error] = std::from_chars(word.data(), end, value);
-    if (error != std::errc{} || stop != end || value < 0 || value > limit)
-        return std::nullopt;
-    return value;
-}
 
 std::optional<ScriptLine> ParseLine(const std::string& line)
 {
@@ -45,11 +36,11 @@ std::optional<ScriptLine> ParseLine(const std::string& line)
     else
         return std::nullopt;
 
-    const auto count = ParseCount(amount, INT64_MAX / 2);
-    const auto number = ParseCount(button, kJoystickButtons - 1);
+    const auto count = ParseWholeNumber(amount, INT64_MAX / 2);
+    const auto number = ParseWholeNumber(button, kJoystickButtons - 1);
     if (!count || !number)
         return std::nullopt;
-    parsed.amount = *count;
+    parsed.amount = static_cast<std::int64_t>(*count);
     parsed.button = static_cast<int>(*number);
     return parsed;
 }

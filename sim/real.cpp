@@ -122,4 +122,28 @@ int fstatat64(int dirfd, const char* path, struct stat64* record, int flags)
     return next(dirfd, path, record, flags);
 }
 
+int statfs(const char* path, struct statfs* record)
+{
+    static const auto next = Next<decltype(&::statfs)>("statfs");
+    return next(path, record);
+}
+
+int statfs64(const char* path, struct statfs64* record)
+{
+    static const auto next = Next<decltype(&::statfs64)>("statfs64");
+    return next(path, record);
+}
+
+void* mmap(void* address, std::size_t length, int protection, int flags, int fd, off_t offset)
+{
+    static const auto next = Next<decltype(&::mmap)>("mmap");
+    return next(address, length, protection, flags, fd, offset);
+}
+
+int munmap(void* address, std::size_t length)
+{
+    static const auto next = Next<decltype(&::munmap)>("munmap");
+    return next(address, length);
+}
+
 }  // namespace sim::real

@@ -2,7 +2,9 @@
 #pragma once
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/types.h>
 
 #include <cstddef>
@@ -27,5 +29,9 @@ int fstat(int fd, struct stat* record);
 int fstat64(int fd, struct stat64* record);
 int fstatat(int dirfd, const char* path, struct stat* record, int flags);
 int fstatat64(int dirfd, const char* path, struct stat64* record, int flags);
+int statfs(const char* path, struct statfs* record);
+int statfs64(const char* path, struct statfs64* record);
+void* mmap(void* address, std::size_t length, int protection, int flags, int fd, off_t offset);
+int munmap(void* address, std::size_t length);
 
 }  // namespace sim::real

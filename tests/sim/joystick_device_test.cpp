@@ -18,6 +18,7 @@
 
 #include "capture.h"
 #include "joystick_abi.h"
+#include "stderr_capture.h"
 
 namespace {
 
@@ -220,22 +221,15 @@ TEST_F(JoystickTest, MalformedLinesAreReportedOnceAndSkipped)
               "at -5 press 5\n"
               "at 0\n"
               "at 0 up 6\n");
-    const std::string errors = dir_ / "stderr";
-    std::fflush(stderr);
-    const int saved = dup(STDERR_FILENO);
-    const int file = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    dup2(file, STDERR_FILENO);
-    ASSERT_GE(Open(), 0);
-    const auto buttons = ReadButtons();
-    close(fd_);
-    ASSERT_GE(Open(), 0);  // the same script again: no second report
-    std::fflush(stderr);
-    dup2(saved, STDERR_FILENO);
-    close(saved);
-    close(file);
+    std::vector<Button> buttons;
+    const std::string report = testsupport::CaptureStderr([&] {
+        ASSERT_GE(Open(), 0);
+        buttons = ReadButtons();
+        close(fd_);
+        ASSERT_GE(Open(), 0);  // the same script again: no second report
+    });
 
     EXPECT_EQ(buttons, (std::vector<Button>{{1, 1}, {1, 0}, {6, 0}}));
-    const std::string report = testsupport::ReadFile(errors);
     for (int line = 2; line <= 7; ++line) {
         const std::string mark = ":" + std::to_string(line) + ":";
         EXPECT_NE(report.find(mark), std::string::npos) << mark << "\n" << report;
