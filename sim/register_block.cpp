@@ -48,6 +48,8 @@ public:
         if (watcher_.joinable()) {
             stop_ = true;
             watcher_.join();
+            // A change the program made just before it let go still reaches the line.
+            MirrorLatch();
         }
         if (view_ != nullptr)
             real::munmap(view_, kRegisterBlockSize);
