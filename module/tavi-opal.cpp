@@ -1,5 +1,9 @@
-// The Opal family: per-camera set-up and the module-wide tables it builds once.
+// The Opal family: per-camera set-up, the module-wide tables it builds once, and
+// the band and frame decoders.
 #include "tavi-opal.h"
+
+#include "tavi-layout.h"
+#include "tavi-opal-band.h"
 
 namespace opal {
 
@@ -64,8 +68,162 @@ void BuildSignMagnitudeTable()
         }
 }
 
+// Decodes the next block into acc; false when the budget ends the band first.
+bool DecodeBlock(BitReader& in, u32 level, s32 camera_param, u32* acc)
+{
+    if (in.Exhausted())
+        return false;
+    in.Fill(13);
+    const u32 selector = in.Peek(2);
+    const u32 dc = (in.bits >> 2) & 511;
+    in.Drop(11);
+    if (in.Peek(2) == 0) {  // end of block at once: a flat block, rounded
+        in.Drop(2);
+        for (s32 i = 0; i < 16; ++i)
+            acc[i] = u32(value0coef[dc]);
+        return true;
+    }
+    for (s32 i = 0; i < 16; ++i)
+        acc[i] = u32(valuesDC[dc]);
+
+    const u16* levels = &rs[level][selector][0][0];
+    const QuantBits* escapes = qb[level][selector];
+    const s32* products = &multiply[0][0];
+    // Mid-grey DC starts the scan one before position 0. Unsigned, the wrap stays modulo 16.
+    u32 position = (camera_param <= MaxPositionParam && dc == 256) ? ~0u : 0u;
+    for (;;) {
+        if (in.Exhausted())
+            return false;
+        in.Fill(17);
+        const CodeEntry& code = table.entry[in.Peek(6)];
+        const s32* coefficient = products;
+        if (code.kind == CodeLevel) {
+            position = (position + code.run) & 15;
+            // rs holds 3 * the multiply entry, and an entry is 6 products long.
+            coefficient = products + 2 * levels[(code.level_selector >> 5) * 16 + position];
+            in.Drop(code.length);
+        } else if (code.kind == CodeEscape) {
+            position = (position + 1 + ((in.bits >> 3) & 15)) & 15;
+            const QuantBits& escape = escapes[position];
+            if (position != 0) {
+                const s32 value = table_val[escape.width][(in.bits >> 7) & 511];
+                coefficient = multiply[256 + s32(u32(value) << escape.shift)];
+            }
+            in.Drop(escape.width + EscapeFixedBits);
+        } else {
+            in.Drop(2);
+            return true;
+        }
+        if (position == 0) {  // no coefficient lives there
+            acc[15] += 1;
+            continue;
+        }
+        BasisAdders[position](acc, coefficient);
+    }
+}
+
+// The band's last V block: a dark flat top half stands for a block the camera did not
+// send, so the block remembered for this band takes its place; any other is remembered.
+void RepairOrRemember(u32* acc, s32* saved)
+{
+    bool missing = s32(acc[0]) < DarkBlockLimit;
+    for (s32 i = 1; i < 8; ++i)
+        missing = missing && acc[i] == acc[0];
+    for (s32 i = 0; i < 16; ++i) {
+        if (missing)
+            acc[i] = u32(saved[i]);
+        else
+            saved[i] = s32(acc[i]);
+    }
+}
+
+void WriteLuma(u8* out, s32 stride, const u32* acc)
+{
+    for (s32 r = 0; r < 4; ++r)
+        for (s32 c = 0; c < 4; ++c)
+            out[r * stride + c] = SampleOf(acc[4 * r + c]);
+}
+
+// A chroma block is two lines of 8 samples: the first line interleaves block rows 0 and
+// 1, the second rows 3 and 2. Sample pairs lie PairStep bytes apart.
+template <s32 PairStep>
+void WriteChroma(u8* first, u8* second, const u32* acc)
+{
+    for (s32 c = 0; c < 4; ++c) {
+        first[PairStep * c] = SampleOf(acc[c]);
+        first[PairStep * c + 1] = SampleOf(acc[4 + c]);
+        second[PairStep * c] = SampleOf(acc[12 + c]);
+        second[PairStep * c + 1] = SampleOf(acc[8 + c]);
+    }
+}
+
+template <bool Planar>
+void DecodeBand(CameraTable* table, const u8* src, u8* y, u8* u, u8* v, s32 view_width, s32 band)
+{
+    const s32 camera_param = table->camera_param;
+    BitReader in{src + 1, src + BudgetFor(camera_param), 0, 0};
+    in.Fill(3);
+    const u32 luma_level = in.Peek(3);
+    in.Drop(3);
+    u32 acc[16];
+
+    // Interleaved lines carry 4 luma and 2 chroma bytes per 4 samples.
+    const s32 line = Planar ? view_width : 3 * view_width / 2;
+    u8* luma = y;
+    for (s32 block = 0; block < LumaBlocks; ++block) {
+        if (!DecodeBlock(in, luma_level, camera_param, acc))
+            return;
+        if (camera_param == DoubledLumaParam)
+            for (u32& value : acc)
+                value <<= 1;
+        WriteLuma(luma, line, acc);
+        luma += Planar ? 4 : 6;
+    }
+
+    const u32 chroma_level = ChromaLevel[luma_level];
+    const s32 chroma_line = Planar ? view_width / 2 : line;
+    // Interleaved, U sits in band lines 0 and 2 and V in lines 1 and 3.
+    const s32 second_line = Planar ? chroma_line : 2 * chroma_line;
+    u8* chroma[2] = {Planar ? u : y + 4, Planar ? v : y + 4 + chroma_line};
+    for (s32 block = 0; block < ChromaBlocks; ++block) {
+        if (!DecodeBlock(in, chroma_level, camera_param, acc))
+            return;
+        if (block == ChromaBlocks - 1 && camera_param <= MaxPositionParam)
+            RepairOrRemember(acc, table->saved_blocks[band]);
+        u8*& out = chroma[block & 1];
+        WriteChroma<Planar ? 2 : 6>(out, out + second_line, acc);
+        out += Planar ? 8 : 24;
+    }
+}
+
 }  // namespace
+
+void DecompressBand(CameraTable* table, const u8* src, u8* y, u8* u, u8* v, s32, s32 view_width,
+                    s32 flags, s32 band)
+{
+    if (flags & TAVI_FLAG_PLANAR)
+        DecodeBand<true>(table, src, y, u, v, view_width, band);
+    else
+        DecodeBand<false>(table, src, y, u, v, view_width, band);
+}
+
 }  // namespace opal
+
+extern "C" void tavix_decompress_Opal(const tavi_coord* image, const tavi_coord* view,
+                                      const tavi_coord* offset, const u8* src, u8* dst, s32 flags,
+                                      void* camera_table, s32 bandlength)
+{
+    if (!dst || !src || !camera_table)
+        return;
+    BandTargets at = FirstBandTargets(ChooseLayout(flags, false), *view, *offset, dst);
+    // Only 72 bands have a saved_blocks slot: a taller picture stops after 288 lines.
+    for (s32 line = 0, band = 0; line < image->y && band < opal::SavedBlockSlots; line += 4, ++band) {
+        opal::DecompressBand(static_cast<opal::CameraTable*>(camera_table), src, at.y, at.u, at.v,
+                             image->x, view->x, flags, band);
+        src += bandlength;
+        at.Advance();
+    }
+}
 
 extern "C" void tavix_init_decompress_Opal(s32, s32 camera_param, const u8*, void* camera_table)
 {

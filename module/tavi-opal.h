@@ -8,6 +8,8 @@
 extern "C" {
 void tavix_init_decompress_Opal(s32 type, s32 camera_param, const u8* mode_bytes, void* camera_table);
 void tavix_exit_decompress_Opal();
+void tavix_decompress_Opal(const tavi_coord* image, const tavi_coord* view, const tavi_coord* offset,
+                           const u8* src, u8* dst, s32 flags, void* camera_table, s32 bandlength);
 }
 
 namespace opal {
@@ -41,5 +43,11 @@ extern u16 rs[8][4][8][16];
 extern QuantBits qb[8][4][16];
 extern s32 table_val[9][512];  // [width n][field]: n magnitude bits, then the sign bit
 extern u32 InitDone;
+
+// Decodes one band: 4 luma lines of 352 samples and 2 lines each of 176 U and V samples.
+// In the interleaved layout u and v are null and the chroma goes between the luma.
+// The band number (0-71) picks the saved_blocks slot; the picture width is not used.
+void DecompressBand(CameraTable* table, const u8* src, u8* y, u8* u, u8* v, s32 width,
+                    s32 view_width, s32 flags, s32 band);
 
 }  // namespace opal

@@ -9,9 +9,9 @@ TAVIX_MODINFO(author, "The Orvel camera suite developers");
 TAVIX_MODINFO(license, "Proprietary");
 
 constinit tavi_decompressor Opal[2] = {
-    {645, opal::TableSize, tavix_init_decompress_Opal, tavix_exit_decompress_Opal, nullptr,
+    {645, opal::TableSize, tavix_init_decompress_Opal, tavix_exit_decompress_Opal, tavix_decompress_Opal,
      lock_tavix, unlock_tavix, {nullptr, nullptr}},
-    {646, opal::TableSize, tavix_init_decompress_Opal, tavix_exit_decompress_Opal, nullptr,
+    {646, opal::TableSize, tavix_init_decompress_Opal, tavix_exit_decompress_Opal, tavix_decompress_Opal,
      lock_tavix, unlock_tavix, {nullptr, nullptr}},
 };
 

@@ -1,0 +1,208 @@
+// Whole Opal bands and frames: where the samples go, the byte budget, the repair of
+// each band's last V block, and the frame loop.
+#include <gtest/gtest.h>
+
+#include "opal_decode_fixture.h"
+#include "tavi-opal.h"
+
+namespace {
+
+class OpalBandLayoutTest : public OpalDecodeTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(OpalBandLayoutTest, PlacesLumaAndBothChromaLines)
+{
+    OpalBandBuilder band(0);
+    band.Flat(10).Flat(20).Flats(86, 30);
+    // First U block: +8 at position 2 makes its four rows 134, 128, 119, 113.
+    band.Header(128, 3).Escape(1, 8, 8).End().Flat(60);
+    for (int pair = 1; pair < 22; ++pair)
+        band.Flat(70).Flat(80);
+    auto camera = OpenOpal(0);
+    const OpalFrame frame = DecodeBand(*camera, band, GetParam());
+
+    for (int line = 0; line < 4; ++line)
+        for (int x = 0; x < 352; ++x)
+            ASSERT_EQ(frame.Y(x, line), FlatSample(x < 4 ? 10 : x < 8 ? 20 : 30)) << x << "," << line;
+    // The first chroma line pairs block rows 0 and 1, the second rows 3 and 2.
+    for (int x = 0; x < 8; ++x) {
+        EXPECT_EQ(frame.U(x, 0), x % 2 ? 128 : 134) << x;
+        EXPECT_EQ(frame.U(x, 1), x % 2 ? 119 : 113) << x;
+        EXPECT_EQ(frame.V(x, 0), FlatSample(60));
+        EXPECT_EQ(frame.V(x, 1), FlatSample(60));
+    }
+    for (int x = 8; x < 176; ++x)
+        for (int n = 0; n < 2; ++n) {
+            ASSERT_EQ(frame.U(x, n), FlatSample(70)) << x;
+            ASSERT_EQ(frame.V(x, n), FlatSample(80)) << x;
+        }
+    EXPECT_EQ(std::count(frame.bytes.begin(), frame.bytes.end(), Untouched), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, OpalBandLayoutTest, ::testing::Bool(),
+                         [](const auto& info) { return std::string(info.param ? "Planar" : "Interleaved"); });
+
+// Every block takes 64 bits: a header, three escapes that land on position 0 (17 bits
+// each, no coefficient) and the end of block; the first block 48 bits more (16 level
+// codes). The reader holds up to 3 bytes it has not used, and the next byte to fetch
+// reaches the budget end exactly at the start of a code of luma block 64 (528 bytes) or
+// 86 (704): testing for "beyond" instead of "at or beyond" would decode one more block.
+struct BudgetCase {
+    int cameraParam;
+    int budget;
+    int lumaBlocks;
+};
+
+class OpalBudgetTest : public OpalDecodeTest, public ::testing::WithParamInterface<BudgetCase> {};
+
+TEST_P(OpalBudgetTest, EndsTheBandAndLeavesTheRestUntouched)
+{
+    const BudgetCase c = GetParam();
+    OpalBandBuilder band(0);
+    band.Header(128);
+    for (int code = 0; code < 16; ++code)
+        band.Code("100");
+    for (int block = 0; block < 132; ++block) {
+        if (block > 0)
+            band.Header(128);
+        band.Escape(15, 9, 0).Escape(15, 9, 0).Escape(15, 9, 0).End();
+    }
+    // Exactly the bytes the decoder may read: the budget and 2 more.
+    std::vector<u8> source = band.Bytes(0);
+    source.resize(std::size_t(c.budget + 2));
+
+    auto camera = OpenOpal(c.cameraParam);
+    OpalFrame frame(true, 4, Untouched);
+    camera->Decompress({352, 4}, {352, 4}, {0, 0}, source.data(), frame.bytes.data(), 1, c.budget + 2);
+    for (int block = 0; block < 88; ++block)
+        EXPECT_EQ(frame.Y(4 * block, 0) != Untouched, block < c.lumaBlocks) << block;
+    EXPECT_EQ(std::count(frame.bytes.begin() + 1408, frame.bytes.end(), Untouched), 704);
+}
+
+INSTANTIATE_TEST_SUITE_P(Budgets, OpalBudgetTest,
+                         ::testing::Values(BudgetCase{4, 528, 64}, BudgetCase{-5, 528, 64}, BudgetCase{5, 704, 86},
+                                           BudgetCase{100, 704, 86}));
+
+// A band whose last V block (chroma block 44, V samples 168-175) has the given DC.
+OpalBandBuilder BandEndingWith(unsigned lastV)
+{
+    OpalBandBuilder band(0);
+    band.Flats(88, 100).Flats(43, 100).Flat(lastV);
+    return band;
+}
+
+struct RepairCase {
+    const char* name;
+    int cameraParam;
+    int previousLastV;  // the same band's last V block one frame earlier; -1 for none
+    unsigned lastV;
+    int samples;
+};
+
+class OpalRepairTest : public OpalDecodeTest, public ::testing::WithParamInterface<RepairCase> {};
+
+TEST_P(OpalRepairTest, DarkFlatLastVBlockTakesTheSavedOne)
+{
+    const RepairCase& c = GetParam();
+    auto camera = OpenOpal(c.cameraParam);
+    OpalFrame frame(true, 4, Untouched);
+    if (c.previousLastV >= 0)
+        Decode(*camera, {BandEndingWith(unsigned(c.previousLastV))}, frame);
+    Decode(*camera, {BandEndingWith(c.lastV)}, frame);
+    for (int x = 168; x < 176; ++x) {
+        EXPECT_EQ(frame.V(x, 0), c.samples) << x;
+        EXPECT_EQ(frame.V(x, 1), c.samples) << x;
+    }
+    EXPECT_EQ(frame.V(167, 0), 97);
+}
+
+// A flat DC of 66 gives exactly 64 * 2^15, which is not dark; 65 gives 63.
+const RepairCase repairCases[] = {
+    {"RightAfterInitMidGrey", 0, -1, 10, 128},
+    {"PreviousFramesBlock", 0, 200, 10, 193},
+    {"ExactlyTheLimitIsStored", 0, 66, 10, 64},
+    {"BelowTheLimitIsNotStored", 99, 65, 10, 128},
+    {"BrightBlockStays", 0, 200, 150, 145},
+    {"NoRepairAboveParam99", 100, 200, 10, 10},
+};
+
+INSTANTIATE_TEST_SUITE_P(LastVBlocks, OpalRepairTest, ::testing::ValuesIn(repairCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(OpalDecodeTest, EachBandRemembersItsOwnBlock)
+{
+    auto camera = OpenOpal(0);
+    OpalFrame frame(true, 8, Untouched);
+    Decode(*camera, {BandEndingWith(200), BandEndingWith(100)}, frame);
+    Decode(*camera, {BandEndingWith(10), BandEndingWith(10)}, frame);
+    EXPECT_EQ(frame.V(170, 0), 193);
+    EXPECT_EQ(frame.V(170, 2), 97);
+    // A fresh init forgets them.
+    camera = OpenOpal(0);
+    Decode(*camera, {BandEndingWith(10), BandEndingWith(10)}, frame);
+    EXPECT_EQ(frame.V(170, 0), 128);
+    EXPECT_EQ(frame.V(170, 3), 128);
+}
+
+TEST_F(OpalDecodeTest, FrameLoopDecodesWholeBandsUpTo72)
+{
+    auto camera = OpenOpal(0);
+    const std::vector<u8> zeros(80 * 704, 0);  // every block flat black
+    const struct {
+        int imageLines;
+        int decodedLines;
+    } cases[] = {{0, 0}, {1, 4}, {6, 8}, {288, 288}, {292, 288}};
+    for (const auto& c : cases) {
+        OpalFrame frame(true, 296, Untouched);
+        camera->Decompress({352, c.imageLines}, {352, 296}, {0, 0}, zeros.data(), frame.bytes.data(), 1, 704);
+        for (int line = 0; line < 296; ++line)
+            ASSERT_EQ(frame.Y(line % 352, line) == 0, line < c.decodedLines) << c.imageLines << ": " << line;
+        EXPECT_EQ(frame.U(100, c.decodedLines / 2 - 1), c.decodedLines ? 0 : Untouched);
+        EXPECT_EQ(frame.U(100, c.decodedLines / 2), Untouched) << c.imageLines;
+    }
+}
+
+// Random bytes: the decoder reads no more than the budget and 2 bytes (the source ends
+// there; the sanitizer build would catch more) and writes only its band's lines.
+TEST_F(OpalDecodeTest, CorruptBandsStayInsideTheirBytesAndLines)
+{
+    std::uint32_t random = 12345;
+    auto next = [&random] {
+        random = random * 1664525u + 1013904223u;
+        return u8(random >> 24);
+    };
+    for (const int cameraParam : {0, 4, 100}) {
+        auto camera = OpenOpal(cameraParam);
+        const int budget = cameraParam <= 4 ? 528 : 704;
+        for (int trial = 0; trial < 40; ++trial) {
+            std::vector<u8> source(std::size_t(budget + 2));
+            for (u8& byte : source)
+                byte = next();
+            const bool planar = trial % 2 == 0;
+            OpalFrame frame(planar, 12, Untouched);
+            camera->Decompress({352, 4}, {352, 12}, {0, 4}, source.data(), frame.bytes.data(), planar ? 1 : 0,
+                               budget + 2);
+            for (const int line : {0, 1, 2, 3, 8, 9, 10, 11})
+                for (int x = 0; x < 352; ++x)
+                    ASSERT_EQ(frame.Y(x, line), Untouched) << trial << ": " << x << "," << line;
+            for (const int n : {0, 1, 4, 5})
+                for (int x = 0; x < 176; ++x) {
+                    ASSERT_EQ(frame.U(x, n), Untouched) << trial << ": " << x << "," << n;
+                    ASSERT_EQ(frame.V(x, n), Untouched) << trial << ": " << x << "," << n;
+                }
+        }
+    }
+}
+
+TEST_F(OpalDecodeTest, NullArgumentsWriteNothing)
+{
+    auto camera = OpenOpal(0);
+    const std::vector<u8> zeros(1024, 0);
+    OpalFrame frame(true, 4, Untouched);
+    const tavi_coord image{352, 4}, view{352, 4}, offset{0, 0};
+    tavix_decompress_Opal(&image, &view, &offset, nullptr, frame.bytes.data(), 1, camera->WorkTable().data(), 704);
+    tavix_decompress_Opal(&image, &view, &offset, zeros.data(), nullptr, 1, camera->WorkTable().data(), 704);
+    tavix_decompress_Opal(&image, &view, &offset, zeros.data(), frame.bytes.data(), 1, nullptr, 704);
+    EXPECT_EQ(std::count(frame.bytes.begin(), frame.bytes.end(), Untouched), std::ptrdiff_t(frame.bytes.size()));
+}
+
+}  // namespace
