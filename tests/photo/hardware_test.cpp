@@ -82,3 +82,16 @@ TEST_F(LedTest, NothingHappensWithoutAWindow)
 }
 
 }  // namespace
+
+namespace {
+
+// Outside the virtual handheld, "/dev/mem" is the kernel's memory device: this
+// machine's physical memory, which must never be mapped for the LED.
+TEST(HardwareTest, RealMemoryDeviceIsNeverMapped)
+{
+    OpenLedWindow();
+    EXPECT_EQ(ledWindow, MAP_FAILED);
+    EXPECT_EQ(memFd, -1);
+}
+
+}  // namespace
