@@ -1,0 +1,14 @@
+#include "board.h"
+#include "draw.h"
+#include "state.h"
+
+void Puzzle_DrawFrame(Orvel_Device* device)
+{
+    Orvel_ReadFrame(device);
+    Orvel_AdjustBrightness(device);
+    // A direction pressed towards the board's edge marks the hole again.
+    if (!IsCell(MarkedCell()))
+        move_offset = 0;
+    DrawBoard(device->buffer, screen);
+    SDL_Flip(screen);
+}
