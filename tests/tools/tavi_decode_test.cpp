@@ -34,37 +34,38 @@ std::vector<u8> Bytes(const std::string& text) { return std::vector<u8>(text.beg
 
 int LineCount(const std::string& text) { return int(std::count(text.begin(), text.end(), '\n')); }
 
-TEST(TaviDecodeTest, RefusedGeometryWritesNothing)
+struct FailureCase {
+    const char* name;
+    std::size_t inputBytes;  // 0: no input file
+    const char* arguments;   // before INPUT and OUTPUT
+    int status;
+    const char* message;     // a part of the one line on standard error
+};
+
+class TaviDecodeFailureTest : public ::testing::TestWithParam<FailureCase> {};
+
+TEST_P(TaviDecodeFailureTest, SaysWhyOnOneLineAndWritesNothing)
 {
+    const FailureCase& c = GetParam();
     ScratchDir dir;
-    testsupport::WriteFile(dir / "in.raw", std::vector<std::uint8_t>(72 * 704));
-    const ToolRun run = RunDecode(dir, "--type 645 --image 352x292 --bandlength 704 " + (dir / "in.raw") + " " +
-                                       (dir / "out.yuv"));
-    EXPECT_EQ(run.status, 2);
+    if (c.inputBytes)
+        testsupport::WriteFile(dir / "in.raw", std::vector<std::uint8_t>(c.inputBytes));
+    const ToolRun run = RunDecode(dir, std::string(c.arguments) + " " + (dir / "in.raw") + " " + (dir / "out.yuv"));
+    EXPECT_EQ(run.status, c.status);
     EXPECT_EQ(LineCount(run.errors), 1) << run.errors;
+    EXPECT_NE(run.errors.find(c.message), std::string::npos) << run.errors;
     EXPECT_FALSE(std::filesystem::exists(dir / "out.yuv"));
 }
 
-TEST(TaviDecodeTest, UnreadableInputIsAFileError)
-{
-    ScratchDir dir;
-    const ToolRun run = RunDecode(dir, "--type 645 --image 352x288 --bandlength 704 " + (dir / "missing.raw") +
-                                       " " + (dir / "out.yuv"));
-    EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(LineCount(run.errors), 1) << run.errors;
-    EXPECT_FALSE(std::filesystem::exists(dir / "out.yuv"));
-}
+const FailureCase failureCases[] = {
+    {"TallOpalPicture", 72 * 704, "--type 645 --image 352x292 --bandlength 704", 2, "at most 288 lines"},
+    {"UnreadableInput", 0, "--type 645 --image 352x288 --bandlength 704", 1, "cannot read"},
+    {"NoWholeFrame", 704, "--type 646 --image 352x8 --bandlength 704", 2, "no whole frame"},
+    {"TypeWithoutADecoder", 60 * 1000, "--type 680 --image 320x240 --bandlength 1000", 2, "680 has no decoder yet"},
+};
 
-TEST(TaviDecodeTest, TypesWithoutADecoderAreRefused)
-{
-    ScratchDir dir;
-    testsupport::WriteFile(dir / "in.raw", std::vector<std::uint8_t>(60 * 1000));
-    const ToolRun run = RunDecode(dir, "--type 680 --image 320x240 --bandlength 1000 " + (dir / "in.raw") + " " +
-                                       (dir / "out.yuv"));
-    EXPECT_EQ(run.status, 2);
-    EXPECT_NE(run.errors.find("680 has no decoder yet"), std::string::npos) << run.errors;
-    EXPECT_FALSE(std::filesystem::exists(dir / "out.yuv"));
-}
+INSTANTIATE_TEST_SUITE_P(Refusals, TaviDecodeFailureTest, ::testing::ValuesIn(failureCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Two frames of a 352x8 picture shown in a 360x12 view at column 4, line 2.
 TEST(TaviDecodeTest, WritesTheWholeViewAfterEveryFrame)
