@@ -123,9 +123,9 @@ struct Reconstruction {
 
     Reconstruction(u32 dc, bool flat)
     {
-        const s32 start = flat ? std::min<s32>(255, (31684 * s32(dc) + (1 << 14)) >> AccumulatorShift) << AccumulatorShift
-                               : 31684 * s32(dc);
-        acc.fill(start);
+        const s32 product = 31684 * s32(dc);
+        const s32 rounded = std::min<s32>(255, (product + (1 << 14)) >> AccumulatorShift);
+        acc.fill(flat ? rounded << AccumulatorShift : product);
     }
     void Add(int position, s32 value)
     {

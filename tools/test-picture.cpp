@@ -78,7 +78,8 @@ Rgb Scene(const ValueNoise& noise, double x, double y, double width, double heig
                          : Rgb{30 + 40 * v, 40, 70};
     }
     const double roofTop = top - 0.12 * height;
-    if (y >= roofTop && y < top && std::abs(x - (left + right) / 2) < (right - left) / 2 * (y - roofTop) / (top - roofTop) + 6)
+    const double roofHalfWidth = (right - left) / 2 * (y - roofTop) / (top - roofTop) + 6;
+    if (y >= roofTop && y < top && std::abs(x - (left + right) / 2) < roofHalfWidth)
         colour = Mix({90, 40, 30}, {140, 60, 40}, noise.At(x / 2, y / 2));
     return colour;
 }

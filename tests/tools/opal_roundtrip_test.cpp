@@ -104,13 +104,15 @@ TEST_F(OpalRoundTripTest, InterleavedLayoutCarriesTheSameSamples)
     const std::vector<u8> bytes = DecodeFrame(frame, 352, 64, encoding, 0);
     for (int line = 0; line < 64; ++line)
         for (int x = 0; x < 352; ++x)
-            ASSERT_EQ(bytes[std::size_t(line * 528 + x / 4 * 6 + x % 4)], planar.y[std::size_t(line * 352 + x)]) << x << "," << line;
+            ASSERT_EQ(bytes[std::size_t(line * 528 + x / 4 * 6 + x % 4)], planar.y[std::size_t(line * 352 + x)])
+                << x << "," << line;
     for (int n = 0; n < 32; ++n)
         for (int x = 0; x < 176; ++x) {
             const int group = x / 2 * 6 + 4 + x % 2;
             const int uLine = n / 2 * 4 + n % 2 * 2;
-            ASSERT_EQ(bytes[std::size_t(uLine * 528 + group)], planar.u[std::size_t(n * 176 + x)]) << x << "," << n;
-            ASSERT_EQ(bytes[std::size_t((uLine + 1) * 528 + group)], planar.v[std::size_t(n * 176 + x)]) << x << "," << n;
+            const std::size_t chroma = std::size_t(n * 176 + x);
+            ASSERT_EQ(bytes[std::size_t(uLine * 528 + group)], planar.u[chroma]) << x << "," << n;
+            ASSERT_EQ(bytes[std::size_t((uLine + 1) * 528 + group)], planar.v[chroma]) << x << "," << n;
         }
 }
 

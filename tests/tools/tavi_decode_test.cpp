@@ -98,7 +98,8 @@ TEST(TaviDecodeTest, WritesTheWholeViewAfterEveryFrame)
     EXPECT_GT(tools::Psnr(picture.y, luma), 35);
 
     // Asked for more frames than the input holds, the rest decodes from zeros.
-    ASSERT_EQ(RunDecode(dir, geometry + "--frames 3 --flags 0 " + (dir / "in.raw") + " " + (dir / "out.yuv")).status, 0);
+    const std::string files = (dir / "in.raw") + " " + (dir / "out.yuv");
+    ASSERT_EQ(RunDecode(dir, geometry + "--frames 3 --flags 0 " + files).status, 0);
     EXPECT_EQ(ReadFile(dir / "out.yuv").size(), 3 * frameBytes);
 }
 
