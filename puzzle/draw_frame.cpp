@@ -2,6 +2,11 @@
 #include "draw.h"
 #include "state.h"
 
+void FillBlack(SDL_Surface* target)
+{
+    SDL_FillRect(target, nullptr, SDL_MapRGB(target->format, 0, 0, 0));
+}
+
 void Puzzle_DrawFrame(Orvel_Device* device)
 {
     Orvel_ReadFrame(device);
