@@ -128,6 +128,17 @@ const RepairCase repairCases[] = {
 INSTANTIATE_TEST_SUITE_P(LastVBlocks, OpalRepairTest, ::testing::ValuesIn(repairCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(OpalDecodeTest, Param4DoublesLumaOnly)
+{
+    auto camera = OpenOpal(4);
+    OpalBandBuilder band(0);
+    band.Flats(88 + 44, 100);
+    const OpalFrame frame = DecodeBand(*camera, band);
+    EXPECT_EQ(frame.Y(351, 3), 194);
+    EXPECT_EQ(frame.U(0, 0), 97);
+    EXPECT_EQ(frame.V(175, 1), 97);
+}
+
 TEST_F(OpalDecodeTest, EachBandRemembersItsOwnBlock)
 {
     auto camera = OpenOpal(0);
