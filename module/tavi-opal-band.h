@@ -52,27 +52,30 @@ struct BasisTerm {
 
 // Accumulators wrap like the 32-bit registers they stand for; corrupt data may overflow them.
 template <s32 P, s32 Sample>
-inline void AddTerm(u32* acc, const s32* products)
+inline void AddTerm(u32* acc, const u32* products)
 {
     using Term = BasisTerm<P, Sample>;
     if constexpr (Term::negative)
-        acc[Sample] -= u32(products[Term::product]);
+        acc[Sample] -= products[Term::product];
     else
-        acc[Sample] += u32(products[Term::product]);
+        acc[Sample] += products[Term::product];
 }
 
 template <s32... Samples>
 struct SampleList {};
 
 template <s32 P, s32... Samples>
-inline void AddTerms(u32* acc, const s32* products, SampleList<Samples...>)
+inline void AddTerms(u32* acc, const u32* products, SampleList<Samples...>)
 {
     (AddTerm<P, Samples>(acc, products), ...);
 }
 
 template <s32 P>
-void AddBasis(u32* acc, const s32* products)
+void AddBasis(u32* acc, const s32* entry)
 {
+    // Read each product once: to the compiler the accumulators might alias the table.
+    const u32 products[6] = {u32(entry[0]), u32(entry[1]), u32(entry[2]),
+                             u32(entry[3]), u32(entry[4]), u32(entry[5])};
     AddTerms<P>(acc, products, SampleList<0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15>{});
 }
 
