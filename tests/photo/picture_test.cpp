@@ -111,6 +111,23 @@ TEST_F(PictureTest, SavedPictureIsTheConvertedFrameWithoutOverlays)
     EXPECT_FALSE(std::filesystem::exists("capture/orvel-000007.bmp.part"));
 }
 
+// Every effect's screen is saved exactly as converted (TakePicture above runs
+// the whole sequence once; the file it writes is this one).
+TEST_F(PictureTest, PictureFileHoldsTheScreenExactlyUnderEveryEffect)
+{
+    std::vector<std::uint8_t> frame(230400);
+    for (std::size_t i = 0; i < frame.size(); ++i)
+        frame[i] = static_cast<std::uint8_t>(i * 13 + i / 960);
+    for (int effect = 0; effect < kEffectCount; ++effect) {
+        std::vector<std::uint32_t> expected(320 * 240);
+        ConvertFrame(frame.data(), expected.data(), effect);
+        ConvertFrame(frame.data(), static_cast<std::uint32_t*>(screen->pixels), effect, screen->pitch);
+        std::string error;
+        ASSERT_TRUE(SavePictureFile(screen, PictureFileName(static_cast<std::uint16_t>(effect)), error)) << error;
+        EXPECT_EQ(testsupport::LoadBmp(PictureFileName(static_cast<std::uint16_t>(effect))).pixels, expected) << effect;
+    }
+}
+
 TEST_F(PictureTest, FailedSaveIsReportedAndKeepsTheNumberAndTheOldPicture)
 {
     testsupport::WriteFile("photoorvel.dat", {0x01, 0x00});
