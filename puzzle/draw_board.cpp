@@ -1,6 +1,6 @@
 // The tile drawing runs once per frame over 66924 pixels on a processor
-// without a divide instruction or SIMD: pointers step by rows and pixels, and
-// the only multiplications are by constants outside the pixel loop.
+// without a divide instruction or SIMD: no division at all, one multiplication
+// per row, and per pixel three byte loads put together with shifts.
 //
 // The 12 cells cover the screen exactly, and each is written whole: the
 // tile's inner pixels inside a black ring, or all black for the hole. That
