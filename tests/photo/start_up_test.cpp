@@ -34,6 +34,16 @@ TEST_F(StartUpTest, WithoutDataItEndsAtOnceWithoutTouchingTheCamera)
     EXPECT_TRUE(DumpNames().empty());
 }
 
+TEST_F(StartUpTest, WithoutAVideoModeItEndsWithAFailure)
+{
+    ProvideData({"osd.bmp"});
+    const testsupport::ProgramRun run = Run("", {"SDL_VIDEODRIVER=no-such-driver"});
+    EXPECT_NE(run.status, 0);
+    EXPECT_FALSE(run.timedOut);
+    EXPECT_EQ(run.output, "SDL_SetVideoMode screen not initialised.\n");
+    EXPECT_EQ(testsupport::CountEvents(SimEvents(), "video0"), 0);
+}
+
 TEST_F(StartUpTest, WithOnlyTheSheetCaptureBeginsAtOnceAndEndsOnABlackScreen)
 {
     ProvideData({"osd.bmp"});

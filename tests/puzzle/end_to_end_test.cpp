@@ -11,12 +11,13 @@ namespace {
 
 class PuzzleRun : public ::testing::Test {
 protected:
-    testsupport::ProgramRun Run(const std::string& script, const std::string& camera)
+    testsupport::ProgramRun Run(const std::string& script, const std::string& camera,
+                                std::vector<std::string> settings = {})
     {
         testsupport::WriteFile(dir_ / "script", std::vector<std::uint8_t>(script.begin(), script.end()));
-        return testsupport::RunInHandheld(PUZZLEORVEL_PROGRAM, ORVEL_SIM_LIBRARY, dir_.path(),
-                                          {"ORVEL_SIM_JOYSTICK=" + dir_ / "script", "ORVEL_SIM_LOG=" + dir_ / "sim.log",
-                                           "ORVEL_SIM_CAMERA=" + camera, "ORVEL_SIM_FPS=0"});
+        settings.insert(settings.end(), {"ORVEL_SIM_JOYSTICK=" + dir_ / "script", "ORVEL_SIM_LOG=" + dir_ / "sim.log",
+                                         "ORVEL_SIM_CAMERA=" + camera, "ORVEL_SIM_FPS=0"});
+        return testsupport::RunInHandheld(PUZZLEORVEL_PROGRAM, ORVEL_SIM_LIBRARY, dir_.path(), settings);
     }
 
     // A camera of one mid-grey colour: its calibration takes a single frame.
@@ -91,6 +92,15 @@ TEST_F(PuzzleRun, WithoutACameraItSaysSoAndEndsWithStatusZero)
     ASSERT_GE(run.output.size(), message.size());
     EXPECT_EQ(run.output.substr(run.output.size() - message.size()), message);
     EXPECT_EQ(testsupport::CountEvents(SimEvents(), "video0 read"), 0);
+}
+
+TEST_F(PuzzleRun, WithoutAVideoModeItEndsWithAFailure)
+{
+    const testsupport::ProgramRun run = Run("", GreyCamera(), {"SDL_VIDEODRIVER=no-such-driver"});
+    ASSERT_FALSE(run.timedOut);
+    EXPECT_NE(run.status, 0);
+    EXPECT_EQ(run.output, "SDL_SetVideoMode screen not initialised.\n");
+    EXPECT_EQ(testsupport::CountEvents(SimEvents(), "video0"), 0);
 }
 
 }  // namespace

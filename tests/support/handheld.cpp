@@ -36,13 +36,14 @@ ProgramRun RunInHandheld(const std::string& program, const std::string& simLibra
         if (Inherited(*variable))
             environment.push_back(*variable);
     }
+    // The test's settings come first: the first of two entries of a variable wins.
+    environment.insert(environment.end(), settings.begin(), settings.end());
     environment.push_back("LD_PRELOAD=" + simLibrary);
     environment.push_back("SDL_VIDEODRIVER=dummy");
     environment.push_back("SDL_AUDIODRIVER=dummy");
     // Sanitizer builds of the programs run with the simulator ahead of their
     // runtime; SDL keeps allocations to the end of the process on purpose.
     environment.push_back("ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0");
-    environment.insert(environment.end(), settings.begin(), settings.end());
     std::vector<char*> pointers;
     for (std::string& entry : environment)
         pointers.push_back(entry.data());

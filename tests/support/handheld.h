@@ -14,8 +14,8 @@ struct ProgramRun {
 };
 
 // Runs `program` in `directory` with the simulator at `simLibrary` preloaded.
-// `settings` are extra VAR=value entries (ORVEL_SIM_..., ...); the test's own
-// simulator and SDL variables are not passed on. A program still running after
+// `settings` are VAR=value entries (ORVEL_SIM_..., SDL_...) that take
+// precedence; the test's own simulator and SDL variables are not passed on. A program still running after
 // `timeoutSeconds` is killed.
 ProgramRun RunInHandheld(const std::string& program, const std::string& simLibrary, const std::string& directory,
                          const std::vector<std::string>& settings, int timeoutSeconds = 60);
