@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <random>
 #include <vector>
 
 #include <SDL.h>
@@ -14,21 +13,13 @@
 #include "board.h"
 #include "draw.h"
 #include "state.h"
+#include "screen_bench.h"
 
 namespace {
 
-std::vector<std::uint8_t> CameraFrame()
-{
-    std::vector<std::uint8_t> frame(320 * 240 * 3);
-    std::mt19937 random(42);
-    for (auto& byte : frame)
-        byte = static_cast<std::uint8_t>(random());
-    return frame;
-}
-
 void PuzzleDrawBoardBench(benchmark::State& state)
 {
-    const std::vector<std::uint8_t> frame = CameraFrame();
+    const std::vector<std::uint8_t> frame = RandomCameraFrame();
     SDL_Surface* surface = SDL_CreateRGBSurface(SDL_SWSURFACE, 320, 240, 32, 0xFF0000, 0xFF00, 0xFF, 0);
     std::srand(1);
     Puzzle_Shuffle();
@@ -44,16 +35,6 @@ void PuzzleDrawBoardBench(benchmark::State& state)
 }
 BENCHMARK(PuzzleDrawBoardBench);
 
-void ScreenCopyBench(benchmark::State& state)
-{
-    std::vector<std::uint32_t> from(320 * 240, 0x00123456), to(320 * 240);
-    for (auto _ : state) {
-        std::memcpy(to.data(), from.data(), to.size() * 4);
-        benchmark::DoNotOptimize(to.data());
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(to.size() * 4));
-}
 BENCHMARK(ScreenCopyBench);
 
 }  // namespace

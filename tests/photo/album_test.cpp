@@ -10,6 +10,7 @@
 #include "modes.h"
 #include "overlay.h"
 #include "screen.h"
+#include "sdl_buttons.h"
 #include "sdl_screen.h"
 #include "state.h"
 
@@ -25,15 +26,8 @@ struct Batch {
 
 Uint32 PushBatch(Uint32, void* parameter)
 {
-    const auto* batch = static_cast<const Batch*>(parameter);
-    std::vector<SDL_Event> events(batch->buttons.size());
-    for (std::size_t i = 0; i < events.size(); ++i) {
-        events[i].jbutton.type = SDL_JOYBUTTONDOWN;
-        events[i].jbutton.button = static_cast<Uint8>(batch->buttons[i]);
-        events[i].jbutton.state = SDL_PRESSED;
-    }
-    SDL_PeepEvents(events.data(), static_cast<int>(events.size()), SDL_ADDEVENT, 0);
-    return 0;
+    testsupport::QueueButtons(static_cast<const Batch*>(parameter)->buttons);
+    return 0;  // once
 }
 
 std::uint32_t PictureColour(int n)

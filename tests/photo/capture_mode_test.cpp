@@ -10,6 +10,7 @@
 #include "modes.h"
 #include "overlay.h"
 #include "screen.h"
+#include "sdl_buttons.h"
 #include "sdl_screen.h"
 #include "state.h"
 
@@ -17,17 +18,6 @@ namespace {
 
 using photo_test::Pixel;
 using photo_test::SpriteAt;
-
-void QueueButtons(const std::vector<int>& buttons)
-{
-    for (const int button : buttons) {
-        SDL_Event event{};
-        event.jbutton.type = SDL_JOYBUTTONDOWN;
-        event.jbutton.button = static_cast<Uint8>(button);
-        event.jbutton.state = SDL_PRESSED;
-        ASSERT_EQ(SDL_PushEvent(&event), 0);
-    }
-}
 
 class CaptureModeTest : public ::testing::Test {
 protected:
@@ -44,7 +34,7 @@ protected:
 
     int Run(const std::vector<int>& buttons, std::string* printed = nullptr)
     {
-        QueueButtons(buttons);
+        EXPECT_TRUE(testsupport::QueueButtons(buttons));
         int result = -1;
         const std::string text = testsupport::CaptureStdout([&] { result = RunCaptureMode(); });
         if (printed != nullptr)

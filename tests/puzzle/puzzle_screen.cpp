@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "sdl_buttons.h"
 #include "state.h"
 
 namespace puzzle_test {
@@ -48,13 +49,7 @@ void QueueEvent(SDL_Event event)
 
 void QueueButtons(const std::vector<int>& buttons)
 {
-    for (const int button : buttons) {
-        SDL_Event event{};
-        event.jbutton.type = SDL_JOYBUTTONDOWN;
-        event.jbutton.button = static_cast<Uint8>(button);
-        event.jbutton.state = SDL_PRESSED;
-        QueueEvent(event);
-    }
+    ASSERT_TRUE(testsupport::QueueButtons(buttons));
 }
 
 void CameraTest::SetUp()
