@@ -50,7 +50,7 @@ void DrawFreePictures()
 {
     char text[12];
     std::snprintf(text, sizeof text, "%d", freePictures);
-    for (int i = 0; text[i] != '\0' && i < kCounterCharacters; ++i) {
+    for (int i = 0; i < kCounterCharacters && text[i] != '\0'; ++i) {
         // A character that is not a digit (a minus sign) keeps its place blank.
         if (text[i] >= '0' && text[i] <= '9')
             DrawSprite(DigitSprite(text[i] - '0'), kCounterX + 7 * i, kIndicatorY);
