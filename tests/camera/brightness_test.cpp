@@ -7,21 +7,13 @@ namespace {
 
 using BrightnessTest = CameraFixture;
 
-int CountLines(const std::string& text, const std::string& line)
-{
-    int count = 0;
-    for (std::size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1))
-        ++count;
-    return count;
-}
-
 TEST_F(BrightnessTest, DarkCameraCalibratesSixTimesAndStillOpens)
 {
     UseUniformFrames(50);
     std::string printed;
     Orvel_Device* camera = OpenDefault(&printed);
     ASSERT_NE(camera, nullptr);
-    EXPECT_EQ(CountLines(printed, "ORVEL: Recalculate brightness\n"), 6);
+    EXPECT_EQ(testsupport::CountOccurrences(printed, "ORVEL: Recalculate brightness\n"), 6);
     EXPECT_EQ(Count("video0 read"), 6);
     Orvel_Close(camera);
 }
@@ -33,7 +25,7 @@ TEST_F(BrightnessTest, BrightEnoughFirstFrameEndsCalibrationAfterOnePass)
         std::string printed;
         Orvel_Device* camera = OpenDefault(&printed);
         ASSERT_NE(camera, nullptr);
-        EXPECT_EQ(CountLines(printed, "ORVEL: Recalculate brightness\n"), 1) << int{value};
+        EXPECT_EQ(testsupport::CountOccurrences(printed, "ORVEL: Recalculate brightness\n"), 1) << int{value};
         Orvel_Close(camera);
     }
     EXPECT_EQ(Count("video0 read"), 2);

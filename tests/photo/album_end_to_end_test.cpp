@@ -26,14 +26,8 @@ TEST_F(AlbumEndToEndTest, CaptureAlbumFullViewAndBack)
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_NE(run.output.find("PHOTOORVEL: Written to ./capture/orvel-000001.bmp!\n"), std::string::npos);
     EXPECT_EQ(testsupport::CountEvents(SimEvents(), "video0 open"), 2);
-    const auto displays = [&] {
-        int n = 0;
-        for (auto at = run.output.find("PHOTOORVEL: Display 4 new pictures\n"); at != std::string::npos;
-             at = run.output.find("PHOTOORVEL: Display 4 new pictures\n", at + 1))
-            ++n;
-        return n;
-    };
-    EXPECT_EQ(displays(), 2);  // the page, and the page again after the full view
+    // The page, and the page again after the full view.
+    EXPECT_EQ(testsupport::CountOccurrences(run.output, "PHOTOORVEL: Display 4 new pictures\n"), 2);
 
     bool sawPage = false, sawFullView = false;
     for (const std::string& name : DumpNames()) {

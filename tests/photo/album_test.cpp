@@ -95,14 +95,6 @@ protected:
         return printed;
     }
 
-    static int Count(const std::string& text, const std::string& line)
-    {
-        int count = 0;
-        for (auto at = text.find(line); at != std::string::npos; at = text.find(line, at + 1))
-            ++count;
-        return count;
-    }
-
     static bool SlotShows(int slot, std::uint32_t colour)
     {
         const int qx = (slot & 1) * 160, qy = (slot >> 1) * 120;
@@ -141,7 +133,7 @@ TEST_F(AlbumTest, ListingPrintsEveryEntryAndKeepsThePictures)
     EXPECT_NE(printed.find(". 12\n"), std::string::npos);
     EXPECT_NE(printed.find(".. 13\n"), std::string::npos);
     EXPECT_NE(printed.find("orvel-100000.bmp 27\n"), std::string::npos);
-    EXPECT_EQ(Count(printed, "\n"), 4);
+    EXPECT_EQ(testsupport::CountOccurrences(printed, "\n"), 4);
     EXPECT_EQ(std::string(list[0]).rfind("./capture/orvel-10000", 0), 0u);
     FreeFileList(list, count);
 
@@ -167,8 +159,8 @@ TEST_F(AlbumTest, OnePictureFillsTheTopLeftAndEmptySlotsCanBeFramedButNotViewed)
     int result = -1;
     const std::string printed = Run({{150, {10}}, {300, {11}}, {450, {5}}, {600, {18}}, {900, {8}}}, &result);
     EXPECT_EQ(result, 1);
-    EXPECT_EQ(Count(printed, "PHOTOORVEL: Display 4 new pictures\n"), 1);  // 10 and 11 stay on page 0; 18 shows nothing
-    EXPECT_EQ(Count(printed, "Loading image 0: ./capture/orvel-100000.bmp\n"), 1);
+    EXPECT_EQ(testsupport::CountOccurrences(printed, "PHOTOORVEL: Display 4 new pictures\n"), 1);  // 10 and 11 stay on page 0; 18 shows nothing
+    EXPECT_EQ(testsupport::CountOccurrences(printed, "Loading image 0: ./capture/orvel-100000.bmp\n"), 1);
     EXPECT_TRUE(SlotShows(0, PictureColour(0)));
     for (int slot = 1; slot < 4; ++slot)
         EXPECT_TRUE(SlotShows(slot, kBlack)) << slot;
@@ -179,7 +171,7 @@ TEST_F(AlbumTest, FourPicturesAreOnePage)
 {
     MakePictures(4);
     const std::string printed = Run({{150, {6}}, {300, {10}}, {450, {14}}});
-    EXPECT_EQ(Count(printed, "PHOTOORVEL: Display 4 new pictures\n"), 1);
+    EXPECT_EQ(testsupport::CountOccurrences(printed, "PHOTOORVEL: Display 4 new pictures\n"), 1);
     for (int slot = 0; slot < 4; ++slot)
         EXPECT_TRUE(SlotShows(slot, ColourAt(static_cast<std::size_t>(slot)))) << slot;
     EXPECT_EQ(FramedSlot(), 1);
@@ -189,7 +181,7 @@ TEST_F(AlbumTest, FivePicturesWrapFromTheSecondPageToTheFirst)
 {
     MakePictures(5);
     const std::string printed = Run({{150, {10}}, {400, {10}}, {650, {14}}});
-    EXPECT_EQ(Count(printed, "PHOTOORVEL: Display 4 new pictures\n"), 3);
+    EXPECT_EQ(testsupport::CountOccurrences(printed, "PHOTOORVEL: Display 4 new pictures\n"), 3);
     EXPECT_TRUE(SlotShows(0, ColourAt(0)));
     EXPECT_TRUE(SlotShows(3, ColourAt(3)));
 
@@ -216,7 +208,7 @@ TEST_F(AlbumTest, MovesOfOnePassStartFromTheFramedSlot)
     const std::string printed = Run({{150, {5}}, {300, {1, 6}}, {550, {14}}});
     EXPECT_TRUE(SlotShows(0, ColourAt(4)));
     EXPECT_EQ(FramedSlot(), 0);
-    EXPECT_EQ(Count(printed, "PHOTOORVEL: Display 4 new pictures\n"), 2);
+    EXPECT_EQ(testsupport::CountOccurrences(printed, "PHOTOORVEL: Display 4 new pictures\n"), 2);
 }
 
 TEST_F(AlbumTest, FullViewShowsThePictureAndReturnsToTheRedrawnPage)
@@ -226,7 +218,7 @@ TEST_F(AlbumTest, FullViewShowsThePictureAndReturnsToTheRedrawnPage)
     // Into the full view of slot 1, checked there, then back.
     const std::string printed = Run({{150, {6}}, {300, {18}}, {450, {}}, {600, {18}}, {900, {14}}}, &result);
     EXPECT_EQ(result, 0);
-    EXPECT_EQ(Count(printed, "PHOTOORVEL: Display 4 new pictures\n"), 2);
+    EXPECT_EQ(testsupport::CountOccurrences(printed, "PHOTOORVEL: Display 4 new pictures\n"), 2);
     EXPECT_EQ(FramedSlot(), 0);  // back on slot 0, not the slot that was viewed
     EXPECT_TRUE(SlotShows(1, ColourAt(1)));
 }

@@ -42,6 +42,9 @@ private:
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::vector<std::uint8_t>& bytes);
 
+// How many times `part` stands in `text`.
+int CountOccurrences(const std::string& text, const std::string& part);
+
 // Lines of the simulator's log with the time stamp taken off ("video0 read 230400 -> 230400").
 std::vector<std::string> SimLogEvents(const std::string& logPath);
 // How many events start with `prefix`.
