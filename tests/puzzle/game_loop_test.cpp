@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <ctime>
 
 #include "board_layout.h"
 #include "draw.h"
@@ -149,11 +150,28 @@ TEST_F(GameLoopTest, WithoutACameraItSaysSoAndLeavesABlackScreen)
     }
 }
 
+// The value rand() gives after `draws` draws from seed `seed`.
+int RandAfter(unsigned seed, int draws)
+{
+    std::srand(seed);
+    for (int i = 0; i < draws; ++i)
+        std::rand();
+    return std::rand();
+}
+
 TEST_F(GameLoopTest, AGameShufflesPlaysClosesTheCameraAndBlanksTheScreen)
 {
     puzzle_test::SetLayout(puzzle_test::kSolved);
     puzzle_test::QueueButtons({kButtonPrintBoard, kButtonQuit});
+    const auto before = static_cast<unsigned>(std::time(nullptr));
     const std::string printed = testsupport::CaptureStdout(RunPuzzle);
+    const auto after = static_cast<unsigned>(std::time(nullptr));
+    // Seeded with the time, then shuffled once: 45 draws from that seed.
+    const int next = std::rand();
+    bool shuffledOnce = false;
+    for (unsigned seed = before; seed <= after; ++seed)
+        shuffledOnce = shuffledOnce || next == RandAfter(seed, 45);
+    EXPECT_TRUE(shuffledOnce);
     EXPECT_NE(printed.find("PUZZLEORVEL: Opened camera device\nPUZZLEORVEL: CHEAT:\n"), std::string::npos);
     // The calibration's one frame of this bright camera, the first frame, the frame after button 8.
     EXPECT_EQ(FramesRead(), 3);
