@@ -148,6 +148,13 @@ std::optional<Refusal> CheckDecodeRequest(const DecodeRequest& request)
                       std::to_string(image.x));
     if (offset.x < 0 || offset.y < 0 || offset.x + image.x > view.x || offset.y + image.y > view.y)
         return Refuse("the picture does not fit inside the view at its offset");
+    // Every band writes 4 lines. Below the view the planar layout's Y plane runs
+    // into its U plane (and U into V), so the last band's lines must be the view's.
+    const long bandLines = 4L * ((image.y + 3) / 4);
+    if (ChooseLayout(request.flags, family != Family::Opal) == TaviLayout::Planar && offset.y + bandLines > view.y)
+        return Refuse("the planar layout writes whole bands of 4 lines: a picture of " + std::to_string(image.y) +
+                      " lines at line " + std::to_string(offset.y) + " needs a view of at least " +
+                      std::to_string(offset.y + bandLines) + " lines (--view)");
     return std::nullopt;
 }
 

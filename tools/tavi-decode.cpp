@@ -2,8 +2,6 @@
 // host driver stand-in, and writes the output frame after every frame.
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -16,7 +14,8 @@ namespace {
 using tools::DecodeRequest;
 
 // Room after the output frame for the rows a last band of four lines writes below a
-// picture whose height is not a multiple of four.
+// picture whose height is not a multiple of four (in the interleaved and Bayer
+// layouts; the planar layout is refused such a view).
 long OutputSlack(const DecodeRequest& request) { return 8L * request.view.x + 64; }
 // The decoders may read a little past a band's budget; the input is followed by zeros.
 constexpr long InputPadding = 4096;
@@ -26,6 +25,21 @@ int Fail(const std::string& message, int status)
 {
     std::fprintf(stderr, "tavi-decode: %s\n", message.c_str());
     return status;
+}
+
+// The whole file, or false when it cannot be opened or read (a folder, say).
+bool ReadWholeFile(const std::string& path, std::vector<u8>& bytes)
+{
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file)
+        return false;
+    u8 chunk[65536];
+    std::size_t got;
+    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0)
+        bytes.insert(bytes.end(), chunk, chunk + got);
+    const bool whole = !std::ferror(file);
+    std::fclose(file);
+    return whole;
 }
 
 int PrintRom(const std::string& family)
@@ -39,11 +53,8 @@ int Decode(const DecodeRequest& request)
         std::fprintf(stderr, "%s\n", refusal->message.c_str());
         return refusal->status;
     }
-    std::ifstream input(request.input, std::ios::binary);
-    if (!input)
-        return Fail("cannot read " + request.input, tools::ExitFileError);
-    std::vector<u8> source((std::istreambuf_iterator<char>(input)), std::istreambuf_iterator<char>());
-    if (input.bad())
+    std::vector<u8> source;
+    if (!ReadWholeFile(request.input, source))
         return Fail("cannot read " + request.input, tools::ExitFileError);
 
     const long frameBytes = tools::CompressedFrameBytes(request);

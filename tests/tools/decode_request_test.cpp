@@ -83,6 +83,7 @@ struct GeometryCase {
     int type;
     tavi_coord image, view, offset;
     const char* refusal;  // a part of the message, or null when served
+    int flags = TAVI_FLAG_PLANAR;
 };
 
 class DecodeGeometryTest : public ::testing::TestWithParam<GeometryCase> {};
@@ -96,6 +97,7 @@ TEST_P(DecodeGeometryTest, ServesOrRefuses)
     request.view = c.view;
     request.offset = c.offset;
     request.bandlength = 704;
+    request.flags = c.flags;
     const auto refusal = tools::CheckDecodeRequest(request);
     if (!c.refusal) {
         EXPECT_FALSE(refusal.has_value()) << refusal->message;
@@ -118,6 +120,10 @@ const GeometryCase geometryCases[] = {
     {"PictureBelowTheView", 720, {320, 240}, {320, 240}, {0, 4}, "does not fit"},
     {"NegativeOffset", 690, {320, 240}, {352, 288}, {-16, 0}, "does not fit"},
     {"UnknownType", 700, {320, 240}, {320, 240}, {0, 0}, "unknown camera type 700"},
+    // The last band of a 6-line picture writes lines 4 to 7.
+    {"PlanarLastBandBelowTheView", 645, {352, 6}, {352, 6}, {0, 0}, "needs a view of at least 8 lines"},
+    {"PlanarLastBandInsideTheView", 645, {352, 6}, {352, 8}, {0, 0}, nullptr},
+    {"InterleavedLastBandBelowTheView", 645, {352, 6}, {352, 6}, {0, 0}, nullptr, 0},
 };
 
 INSTANTIATE_TEST_SUITE_P(Requests, DecodeGeometryTest, ::testing::ValuesIn(geometryCases),

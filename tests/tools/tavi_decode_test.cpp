@@ -67,6 +67,19 @@ const FailureCase failureCases[] = {
 INSTANTIATE_TEST_SUITE_P(Refusals, TaviDecodeFailureTest, ::testing::ValuesIn(failureCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A folder opens but cannot be read.
+TEST(TaviDecodeTest, FolderAsInputIsAnUnreadableFile)
+{
+    ScratchDir dir;
+    std::filesystem::create_directory(dir / "in.raw");
+    const ToolRun run = RunDecode(dir, "--type 645 --image 352x8 --bandlength 704 " + (dir / "in.raw") + " " +
+                                           (dir / "out.yuv"));
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(LineCount(run.errors), 1) << run.errors;
+    EXPECT_NE(run.errors.find("cannot read"), std::string::npos) << run.errors;
+    EXPECT_FALSE(std::filesystem::exists(dir / "out.yuv"));
+}
+
 // Two frames of a 352x8 picture shown in a 360x12 view at column 4, line 2.
 TEST(TaviDecodeTest, WritesTheWholeViewAfterEveryFrame)
 {
