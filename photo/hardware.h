@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include <sys/stat.h>
+
 // Sets batteryLevel from "/dev/batt" (0 when there is no reading).
 void ReadBatteryLevel();
 // Sets freePictures from the free space of the card at "/mnt/sd" (999999 without a card).
@@ -16,6 +18,9 @@ void CloseLedWindow();
 void LedSaveStart();
 void LedSaveEnd();
 
+// True for the kernel's memory device (character device 1:1), which builds
+// for other machines than the handheld never map.
+bool IsKernelMemoryDevice(const struct stat& node);
 // The level for a battery reading.
 int BatteryLevelOf(std::uint16_t reading);
 // Pictures of 307200 bytes that fit in f_bfree blocks of f_bsize bytes (the

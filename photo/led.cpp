@@ -36,9 +36,9 @@ void ToggleLine()
 }
 
 // Only the handheld has its register block at this physical address. On any
-// other machine the kernel's memory device (character device 1:1) maps
-// something else there, so a build for another machine leaves it alone; a
-// stand-in for the handheld's device is still used.
+// other machine the kernel's memory device maps something else there, so a
+// build for another machine leaves it alone; a stand-in for the handheld's
+// device is still used.
 bool MayMap(int fd)
 {
 #if defined(__arm__)
@@ -46,11 +46,16 @@ bool MayMap(int fd)
     return true;
 #else
     struct stat node {};
-    return fstat(fd, &node) == 0 && !(S_ISCHR(node.st_mode) && major(node.st_rdev) == 1 && minor(node.st_rdev) == 1);
+    return fstat(fd, &node) == 0 && !IsKernelMemoryDevice(node);
 #endif
 }
 
 }  // namespace
+
+bool IsKernelMemoryDevice(const struct stat& node)
+{
+    return S_ISCHR(node.st_mode) && major(node.st_rdev) == 1 && minor(node.st_rdev) == 1;
+}
 
 void OpenLedWindow()
 {

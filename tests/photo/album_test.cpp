@@ -22,11 +22,17 @@ using photo_test::SpriteAt;
 struct Batch {
     Uint32 atMs;
     std::vector<int> buttons;  // queued together, so one pass of the album takes them all
+    // When set, the screen's middle pixel as it stands then (the album's main
+    // loop is waiting or polling, not drawing).
+    std::uint32_t* middle = nullptr;
 };
 
 Uint32 PushBatch(Uint32, void* parameter)
 {
-    testsupport::QueueButtons(static_cast<const Batch*>(parameter)->buttons);
+    const auto* batch = static_cast<const Batch*>(parameter);
+    if (batch->middle != nullptr)
+        *batch->middle = Pixel(160, 120);
+    testsupport::QueueButtons(batch->buttons);
     return 0;  // once
 }
 
@@ -215,9 +221,12 @@ TEST_F(AlbumTest, FullViewShowsThePictureAndReturnsToTheRedrawnPage)
 {
     MakePictures(3);
     int result = -1;
-    // Into the full view of slot 1, checked there, then back.
-    const std::string printed = Run({{150, {6}}, {300, {18}}, {450, {}}, {600, {18}}, {900, {14}}}, &result);
+    // Into the full view of slot 1, looked at there, then back.
+    std::uint32_t fullView = 0;
+    const std::string printed =
+        Run({{150, {6}}, {300, {18}}, {450, {}, &fullView}, {600, {18}}, {900, {14}}}, &result);
     EXPECT_EQ(result, 0);
+    EXPECT_EQ(fullView, ColourAt(1));
     EXPECT_EQ(testsupport::CountOccurrences(printed, "PHOTOORVEL: Display 4 new pictures\n"), 2);
     EXPECT_EQ(FramedSlot(), 0);  // back on slot 0, not the slot that was viewed
     EXPECT_TRUE(SlotShows(1, ColourAt(1)));

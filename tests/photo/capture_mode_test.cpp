@@ -134,6 +134,9 @@ TEST(ScreenDumpTest, DumpsAreNamedByTenthsOfASecondAndReplaceEachOther)
     // Two presentations within one tenth of a second leave one file.
     Uint32 before, after;
     do {
+        // A tenth that ended between the two leaves two files: start again.
+        for (const auto& entry : std::filesystem::directory_iterator("screendump"))
+            std::filesystem::remove(entry.path());
         before = SDL_GetTicks() / 100;
         PresentScreen();
         PresentScreen();

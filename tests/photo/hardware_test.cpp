@@ -2,9 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 #include "hardware.h"
 #include "state.h"
@@ -85,10 +90,30 @@ TEST_F(LedTest, NothingHappensWithoutAWindow)
 
 namespace {
 
+TEST(HardwareTest, KernelMemoryDeviceIsRecognisedByItsNumbers)
+{
+    struct stat node {};
+    ASSERT_EQ(stat("/dev/null", &node), 0);  // 1:3
+    EXPECT_FALSE(IsKernelMemoryDevice(node));
+    ASSERT_EQ(stat("/", &node), 0);
+    EXPECT_FALSE(IsKernelMemoryDevice(node));
+    // A node with the memory device's numbers; it need not open to be recognised.
+    const std::string path = "/tmp/orvel-mem-" + std::to_string(getpid());
+    if (mknod(path.c_str(), S_IFCHR | 0600, makedev(1, 1)) != 0)
+        GTEST_SKIP() << "cannot make a device node here (it needs root)";
+    ASSERT_EQ(stat(path.c_str(), &node), 0);
+    unlink(path.c_str());
+    EXPECT_TRUE(IsKernelMemoryDevice(node));
+}
+
 // Outside the virtual handheld, "/dev/mem" is the kernel's memory device: this
 // machine's physical memory, which must never be mapped for the LED.
 TEST(HardwareTest, RealMemoryDeviceIsNeverMapped)
 {
+    const int probe = open("/dev/mem", O_RDWR);
+    if (probe == -1)
+        GTEST_SKIP() << "no kernel memory device to open here (it needs root)";
+    close(probe);
     OpenLedWindow();
     EXPECT_EQ(ledWindow, MAP_FAILED);
     EXPECT_EQ(memFd, -1);

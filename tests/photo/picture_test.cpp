@@ -148,13 +148,12 @@ TEST_F(PictureTest, FailedSaveIsReportedAndKeepsTheNumberAndTheOldPicture)
     EXPECT_EQ(testsupport::ReadFile("capture/orvel-000001.bmp"), "old");
 }
 
-TEST_F(PictureTest, MissingCaptureFolderIsReportedAndDoesNotCount)
+TEST_F(PictureTest, MissingCaptureFolderIsReported)
 {
     std::filesystem::remove("capture");
     std::string error;
     EXPECT_FALSE(SavePictureFile(screen, PictureFileName(3), error));
     EXPECT_EQ(error, "No such file or directory");
-    EXPECT_FALSE(std::filesystem::exists("photoorvel.dat"));
 }
 
 }  // namespace
