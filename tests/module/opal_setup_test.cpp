@@ -1,6 +1,8 @@
 // The Opal set-up: the camera's work table and the module-wide tables of the first init.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "module_fixture.h"
@@ -49,11 +51,24 @@ TEST_F(OpalSetupTest, LaterInitsResetOnlyTheirOwnTable)
     opal::multiply[0][0] = kept;
 }
 
-TEST(OpalInitTest, NullWorkTableDoesNothing)
+// The module-wide tables are built once per process, so a test that ran earlier may have
+// built them already. This one runs in a fresh copy of the program, where they are still
+// empty, and a null work table must leave them so.
+TEST(OpalInitDeathTest, NullWorkTableBuildsNoTables)
 {
-    const u32 built = opal::InitDone;
-    tavix_init_decompress_Opal(645, 3, nullptr, nullptr);
-    EXPECT_EQ(opal::InitDone, built);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto initWithNullTable = [] {
+        if (opal::InitDone != 0) {
+            std::fputs("the tables were built before the call\n", stderr);
+            std::_Exit(2);
+        }
+        tavix_init_decompress_Opal(645, 3, nullptr, nullptr);
+        const bool empty = opal::InitDone == 0 && opal::multiply[0][0] == 0 && opal::table_val[1][3] == 0;
+        if (!empty)
+            std::fputs("a null work table built the tables\n", stderr);
+        std::_Exit(empty ? 0 : 1);
+    };
+    EXPECT_EXIT(initWithNullTable(), ::testing::ExitedWithCode(0), "");
 }
 
 class OpalTablesTest : public LoadedModuleTest {
