@@ -2,6 +2,8 @@
 // each band's last V block, and the frame loop.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "opal_decode_fixture.h"
 #include "tavi-opal.h"
 
@@ -172,22 +174,48 @@ TEST_F(OpalDecodeTest, FrameLoopDecodesWholeBandsUpTo72)
     }
 }
 
-// Random bytes: the decoder reads no more than the budget and 2 bytes (the source ends
-// there; the sanitizer build would catch more) and writes only its band's lines.
+// A corrupt band that runs into its byte budget, exactly budget + 2 bytes long: `blocks`
+// blocks of random headers and level codes that end, then random bits in which every
+// other bit is set. Those never hold the end-of-block code 00, so the block that starts
+// there goes on with codes and escapes until the budget stops it.
+std::vector<u8> BandRunningIntoItsBudget(const std::function<u8()>& random, int blocks, int budget)
+{
+    std::vector<const char*> levelCodes;
+    for (const opal::Code& code : opal::Codes)
+        if (code.kind == opal::CodeLevel)
+            levelCodes.push_back(code.bits);
+    OpalBandBuilder band(random() % 8);
+    for (int block = 0; block < blocks; ++block) {
+        const unsigned selector = random() % 4;
+        const unsigned dcHighBit = random() % 2 * 256u;
+        band.Header(dcHighBit + random(), selector);
+        for (int code = random() % 4; code > 0; --code)
+            band.Code(levelCodes[random() % levelCodes.size()]);
+        band.End();
+    }
+    EXPECT_LT(band.BitCount(), std::size_t(8 * budget)) << "the blocks that end must fit in the budget";
+    while (band.BitCount() < std::size_t(8 * (budget + 2)))
+        band.Field(random() | 0x55u, 8);
+    std::vector<u8> bytes = band.Bytes(0);
+    bytes.resize(std::size_t(budget + 2));
+    return bytes;
+}
+
+// The decoder reads no more than the budget and 2 bytes (the source ends there; the
+// sanitizer build catches a read past it) and writes only its band's lines.
 TEST_F(OpalDecodeTest, CorruptBandsStayInsideTheirBytesAndLines)
 {
-    std::uint32_t random = 12345;
-    auto next = [&random] {
-        random = random * 1664525u + 1013904223u;
-        return u8(random >> 24);
+    std::uint32_t state = 12345;
+    const std::function<u8()> random = [&state] {
+        state = state * 1664525u + 1013904223u;
+        return u8(state >> 24);
     };
     for (const int cameraParam : {0, 4, 100}) {
         auto camera = OpenOpal(cameraParam);
         const int budget = cameraParam <= 4 ? 528 : 704;
         for (int trial = 0; trial < 40; ++trial) {
-            std::vector<u8> source(std::size_t(budget + 2));
-            for (u8& byte : source)
-                byte = next();
+            // The budget runs out in a random block of either pass.
+            const std::vector<u8> source = BandRunningIntoItsBudget(random, random() % 132, budget);
             const bool planar = trial % 2 == 0;
             OpalFrame frame(planar, 12, Untouched);
             camera->Decompress({352, 4}, {352, 12}, {0, 4}, source.data(), frame.bytes.data(), planar ? 1 : 0,
@@ -200,6 +228,9 @@ TEST_F(OpalDecodeTest, CorruptBandsStayInsideTheirBytesAndLines)
                     ASSERT_EQ(frame.U(x, n), Untouched) << trial << ": " << x << "," << n;
                     ASSERT_EQ(frame.V(x, n), Untouched) << trial << ": " << x << "," << n;
                 }
+            // The budget ended the band: its last V block was never written.
+            for (int x = 168; x < 176; ++x)
+                ASSERT_EQ(frame.V(x, 3), Untouched) << trial << ": " << x;
         }
     }
 }
