@@ -84,6 +84,53 @@ INSTANTIATE_TEST_SUITE_P(Budgets, OpalBudgetTest,
                          ::testing::Values(BudgetCase{4, 528, 64}, BudgetCase{-5, 528, 64}, BudgetCase{5, 704, 86},
                                            BudgetCase{100, 704, 86}));
 
+// The chroma pass dequantises with the level that the band's luma level maps to. Three
+// chroma blocks with DC 128 hold one +1 each: under selector 1 at position 3, and under
+// selector 2 at positions 1 and 3. ProbeSteps[level] are their steps at each quantiser
+// level; no two levels share all three.
+constexpr int ProbeSteps[8][3] = {{1, 1, 1}, {2, 1, 1}, {2, 2, 2}, {8, 2, 2},
+                                  {8, 2, 4}, {16, 4, 4}, {16, 4, 8}, {16, 8, 8}};
+
+struct ChromaLevelCase {
+    unsigned lumaLevel;
+    int chromaLevel;
+};
+
+class OpalChromaLevelTest : public OpalDecodeTest, public ::testing::WithParamInterface<ChromaLevelCase> {};
+
+TEST_P(OpalChromaLevelTest, ChromaBlocksUseTheMappedLevel)
+{
+    const ChromaLevelCase c = GetParam();
+    OpalBandBuilder band(c.lumaLevel);
+    band.Flats(88, 100);
+    band.Header(128, 1).Code("01110").End();  // U: run 3 lands on position 3 (u 2, v 0)
+    band.Header(128, 2).Code("100").End();    // V: position 1 (u 0, v 1)
+    band.Header(128, 2).Code("01110").End();  // U: position 3
+    auto camera = OpenOpal(0);
+    const OpalFrame frame = DecodeBand(*camera, band);
+
+    const int* steps = ProbeSteps[c.chromaLevel];
+    // 31684 * 128 plus the step times the basis product 178 * 178 (rows 0 and 3) or
+    // -178 * 178 (rows 1 and 2) at position 3, and 178 * (237, 98, -98, -237) by column
+    // at position 1. A chroma line alternates rows 0 and 1, the second line rows 3 and 2.
+    const auto sample = [](int step, int product) { return (4055552 + step * product) >> 15; };
+    const int columnProducts[4] = {42186, 17444, -17444, -42186};
+    for (int n = 0; n < 2; ++n)
+        for (int x = 0; x < 8; ++x) {
+            const int rowProduct = x % 2 ? -31684 : 31684;
+            EXPECT_EQ(frame.U(x, n), sample(steps[0], rowProduct)) << "U " << x << "," << n;
+            EXPECT_EQ(frame.V(x, n), sample(steps[1], columnProducts[x / 2])) << "V " << x << "," << n;
+            EXPECT_EQ(frame.U(8 + x, n), sample(steps[2], rowProduct)) << "U " << 8 + x << "," << n;
+        }
+}
+
+// Luma level 0 keeps level 0; 1 to 7 become 3, 4, 5, 6, 6, 7, 7.
+INSTANTIATE_TEST_SUITE_P(LumaLevels, OpalChromaLevelTest,
+                         ::testing::Values(ChromaLevelCase{0, 0}, ChromaLevelCase{1, 3}, ChromaLevelCase{2, 4},
+                                           ChromaLevelCase{3, 5}, ChromaLevelCase{4, 6}, ChromaLevelCase{5, 6},
+                                           ChromaLevelCase{6, 7}, ChromaLevelCase{7, 7}),
+                         [](const auto& info) { return "Luma" + std::to_string(info.param.lumaLevel); });
+
 // A band whose last V block (chroma block 44, V samples 168-175) has the given DC.
 OpalBandBuilder BandEndingWith(unsigned lastV)
 {
