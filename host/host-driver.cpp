@@ -1,5 +1,7 @@
 #include "host-driver.h"
 
+#include <dlfcn.h>
+
 #include <cerrno>
 #include <map>
 #include <string>
@@ -26,6 +28,15 @@ std::vector<int> RegisteredTypes()
     for (const auto& [type, record] : records)
         types.push_back(type);
     return types;
+}
+
+std::string FamilyOf(int type)
+{
+    const tavi_decompressor* record = FindDecompressor(type);
+    Dl_info where{};
+    if (!record || !dladdr(record, &where) || !where.dli_sname)
+        return {};
+    return where.dli_sname;
 }
 
 std::vector<std::string> RegistrationCalls() { return calls; }

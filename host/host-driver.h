@@ -8,12 +8,6 @@
 
 #include "tavi-decompressor.h"
 
-extern "C" {
-extern int tavi_decompressor_version;
-int tavi_register_decompressor(tavi_decompressor* record);
-int tavi_unregister_decompressor(int type);
-}
-
 namespace host {
 
 inline constexpr int InterfaceVersion = 9;
@@ -22,6 +16,10 @@ inline constexpr int InterfaceVersion = 9;
 tavi_decompressor* FindDecompressor(int type);
 // Registered types, smallest first.
 std::vector<int> RegisteredTypes();
+// The chip family of the record registered for a type: the name of the module's array
+// that holds it ("Opal", "Jade", "Onyx"); empty when the type is not registered or the
+// record lies outside a loaded module file.
+std::string FamilyOf(int type);
 // The registration calls in the order they came: "register 645", "unregister 646".
 std::vector<std::string> RegistrationCalls();
 

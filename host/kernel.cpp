@@ -9,6 +9,7 @@ namespace kernel {
 namespace {
 
 std::vector<std::string> log_lines;
+std::string log_text;
 std::string pending_line;
 constexpr char DefaultLevel = '4';  // the kernel's level for a message without one
 char pending_level = DefaultLevel;
@@ -39,10 +40,12 @@ void AppendToLog(const std::string& text)
 }  // namespace
 
 std::vector<std::string> LogLines() { return log_lines; }
+std::string LogText() { return log_text; }
 
 void ClearLog()
 {
     log_lines.clear();
+    log_text.clear();
     pending_line.clear();
 }
 
@@ -74,6 +77,7 @@ extern "C" int printk(const char* format, ...)
     std::string text(length > 0 ? std::size_t(length) : 0, '\0');
     std::vsnprintf(text.data(), text.size() + 1, format, args);
     va_end(args);
+    kernel::log_text += text;
     kernel::AppendToLog(text);
     return length;
 }

@@ -12,6 +12,8 @@ namespace kernel {
 // The kernel log, one entry per line, each carrying the level of the message it came
 // from ("<6>tavi ..."). A line not yet ended by "\n" waits for the next printk.
 std::vector<std::string> LogLines();
+// Everything printk was given, byte for byte, as the messages came.
+std::string LogText();
 void ClearLog();
 
 // How often interrupts were masked, whether they are masked now, and how many use count

@@ -37,6 +37,12 @@ struct tavi_decompressor {
     void* host_link[2];  // the host's book-keeping; zero in the module, never touched by it
 };
 
+// What the host driver exports to the module: the interface version it expects, and
+// the calls that add a record to its set and remove the record of a camera type.
+extern int tavi_decompressor_version;
+int tavi_register_decompressor(tavi_decompressor* record);
+int tavi_unregister_decompressor(int type);
+
 }  // extern "C"
 
 static_assert(sizeof(void*) != 4 || sizeof(tavi_decompressor) == 9 * sizeof(void*),

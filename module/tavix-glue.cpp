@@ -1,4 +1,5 @@
-// The module's glue: its records, its use counting and its information strings.
+// The module's glue: its records, loading and unloading, its use counting and its
+// information strings.
 #include "tavix-kernel.h"
 #include "tavix-records.h"
 #include "tavi-opal.h"
@@ -7,6 +8,9 @@ TAVIX_MODINFO(kernel_version, "2.4.25");
 TAVIX_MODINFO(description, "Tavi webcam decompressor routines");
 TAVIX_MODINFO(author, "The Orvel camera suite developers");
 TAVIX_MODINFO(license, "Proprietary");
+TAVIX_EXPORT_NO_SYMBOLS;
+
+extern "C" {
 
 constinit tavi_decompressor Opal[2] = {
     {645, opal::TableSize, tavix_init_decompress_Opal, tavix_exit_decompress_Opal, tavix_decompress_Opal,
@@ -15,9 +19,63 @@ constinit tavi_decompressor Opal[2] = {
      lock_tavix, unlock_tavix, {nullptr, nullptr}},
 };
 
+}  // extern "C"
+
+namespace {
+
+// Every record, in the order the module registers and unregisters them.
+template <usize N>
+constexpr usize Count(const tavi_decompressor (&)[N])
+{
+    return N;
+}
+
+struct RecordGroup {
+    tavi_decompressor* records;
+    usize count;
+};
+
+constinit const RecordGroup Families[] = {
+    {Opal, Count(Opal)},
+};
+
+}  // namespace
+
+extern "C" {
+
+// Logged on every load attempt, before the version check.
+static int usb_tavix_init()
+{
+    printk("<6>tavi Tavi webcam decompressor routines version %d.%d-BETA-2\n", TaviInterfaceVersion, 0);
+    printk("<6>tavi Supports all cameras supported by the main module (tavi).\n");
+    if (tavi_decompressor_version != TaviInterfaceVersion) {
+        printk("<3>tavi Version mismatch! These decompression routines are version %d.*, while the\n"
+               "main module expects version %d.*. Please consult the Tavi webcam Linux\n"
+               "driver page for the correct version and downloads.\n",
+               TaviInterfaceVersion, tavi_decompressor_version);
+        return -22;  // -EINVAL: nothing registered, the module is not loaded
+    }
+    // A failed registration is the host's to report.
+    for (const RecordGroup& family : Families)
+        for (usize i = 0; i < family.count; ++i)
+            tavi_register_decompressor(&family.records[i]);
+    return 0;
+}
+
+static void usb_tavix_exit()
+{
+    for (const RecordGroup& family : Families)
+        for (usize i = 0; i < family.count; ++i)
+            tavi_unregister_decompressor(family.records[i].type);
+    printk("<6>tavi Tavi webcam decompressor routines removed.\n");
+}
+
+int init_module() __attribute__((alias("usb_tavix_init")));
+void cleanup_module() __attribute__((alias("usb_tavix_exit")));
+
 // The count changes with interrupts masked so that an interrupt on the one processor
 // never sees it half updated; the flags tell the kernel the module has been used.
-extern "C" void lock_tavix()
+void lock_tavix()
 {
     const unsigned long irq = kernel_irq_save();
     ++__this_module.usecount;
@@ -25,10 +83,12 @@ extern "C" void lock_tavix()
     __this_module.flags |= MOD_VISITED | MOD_USED_ONCE;
 }
 
-extern "C" void unlock_tavix()
+void unlock_tavix()
 {
     const unsigned long irq = kernel_irq_save();
     --__this_module.usecount;
     kernel_irq_restore(irq);
     __this_module.flags |= MOD_VISITED;
 }
+
+}  // extern "C"

@@ -57,3 +57,7 @@ extern "C" void kernel_irq_restore(unsigned long flags);
 #define TAVIX_MODINFO(key, value)                                                      \
     [[gnu::section(".modinfo"), gnu::used]] static const char TAVIX_MODINFO_CAT(     \
         modinfo_##key##_, __LINE__)[] = #key "=" value
+
+// A module that exports nothing to the kernel still carries an empty symbol export
+// table, so that the loader does not take all its global symbols as exported.
+#define TAVIX_EXPORT_NO_SYMBOLS __asm__(".section __ksymtab,\"a\"\n\t.previous")

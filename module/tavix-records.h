@@ -7,6 +7,14 @@
 extern "C" {
 void lock_tavix();
 void unlock_tavix();
+
+// The kernel's entry points: aliases of usb_tavix_init and usb_tavix_exit.
+int init_module();
+void cleanup_module();
+
+// Named after the chip families; the host learns a record's family from these names.
+extern tavi_decompressor Opal[2];
 }
 
-extern tavi_decompressor Opal[2];
+// The decompressor interface version these routines implement; the host must export the same.
+inline constexpr s32 TaviInterfaceVersion = 9;

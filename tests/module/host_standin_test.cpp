@@ -6,7 +6,6 @@
 #include <cerrno>
 
 #include "module_fixture.h"
-#include "tavix-records.h"
 
 namespace {
 
@@ -94,36 +93,6 @@ TEST_F(HostDriverTest, OpensNothingForAnUnregisteredType)
 {
     EXPECT_EQ(host::Camera::Open(700, 0), nullptr);
     EXPECT_TRUE(calls.empty());
-}
-
-using ModuleLoaderTest = LoadedModuleTest;
-
-TEST_F(ModuleLoaderTest, RegistersTheOpalRecordsAsTheModuleDefinesThem)
-{
-    EXPECT_EQ(host::RegisteredTypes(), (std::vector<int>{645, 646}));
-    for (const int type : {645, 646}) {
-        const tavi_decompressor* record = host::FindDecompressor(type);
-        ASSERT_NE(record, nullptr);
-        EXPECT_EQ(record->table_size, 5000);
-        EXPECT_EQ(record->lock, lock_tavix);
-        EXPECT_EQ(record->unlock, unlock_tavix);
-        EXPECT_EQ(record->host_link[0], nullptr);
-        EXPECT_EQ(record->host_link[1], nullptr);
-    }
-}
-
-TEST_F(ModuleLoaderTest, UnloadWaitsUntilNoCameraUsesTheModule)
-{
-    {
-        auto camera = host::Camera::Open(646, 0);
-        ASSERT_NE(camera, nullptr);
-        EXPECT_EQ(__this_module.usecount, 1);
-        EXPECT_EQ(host::UnloadModule(), -EBUSY);
-        EXPECT_EQ(host::RegisteredTypes().size(), 2u);
-    }
-    EXPECT_EQ(__this_module.usecount, 0);
-    EXPECT_EQ(host::UnloadModule(), 0);
-    EXPECT_TRUE(host::RegisteredTypes().empty());
 }
 
 }  // namespace

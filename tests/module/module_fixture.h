@@ -6,19 +6,32 @@
 #include "host-camera.h"
 #include "host-driver.h"
 #include "kernel.h"
+#include "linked-module.h"
 #include "module-loader.h"
 
+// The module file loaded as the kernel loads it.
 class LoadedModuleTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         kernel::Reset();
         host::ResetHostDriver();
-        ASSERT_EQ(host::LoadModule(), 0);
+        ASSERT_EQ(host::LoadModule(), 0) << host::LoadError();
     }
     void TearDown() override
     {
         host::UnloadModule();
         host::ResetHostDriver();
+    }
+};
+
+// The module linked into the test program, for tests that look at its module-wide tables.
+class LinkedModuleTest : public LoadedModuleTest {
+protected:
+    void SetUp() override
+    {
+        kernel::Reset();
+        host::ResetHostDriver();
+        ASSERT_EQ(host::LoadLinkedModule(), 0);
     }
 };

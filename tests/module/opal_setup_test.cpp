@@ -10,7 +10,7 @@
 
 namespace {
 
-using OpalSetupTest = LoadedModuleTest;
+using OpalSetupTest = LinkedModuleTest;
 
 const opal::CameraTable& TableOf(host::Camera& camera)
 {
@@ -71,11 +71,11 @@ TEST(OpalInitDeathTest, NullWorkTableBuildsNoTables)
     EXPECT_EXIT(initWithNullTable(), ::testing::ExitedWithCode(0), "");
 }
 
-class OpalTablesTest : public LoadedModuleTest {
+class OpalTablesTest : public LinkedModuleTest {
 protected:
     void SetUp() override
     {
-        LoadedModuleTest::SetUp();
+        LinkedModuleTest::SetUp();
         camera = host::Camera::Open(645, 0);
         ASSERT_NE(camera, nullptr);
     }
