@@ -3,7 +3,7 @@
 #include <cstdarg>
 #include <cstdio>
 
-module __this_module = {sizeof(module), nullptr, "tavix", 0, 0, 0};
+struct module __this_module = {sizeof(module), nullptr, "tavix", 0, 0, 0};
 
 namespace kernel {
 namespace {

@@ -44,7 +44,7 @@ constinit const RecordGroup Families[] = {
 extern "C" {
 
 // Logged on every load attempt, before the version check.
-static int usb_tavix_init()
+int usb_tavix_init()
 {
     printk("<6>tavi Tavi webcam decompressor routines version %d.%d-BETA-2\n", TaviInterfaceVersion, 0);
     printk("<6>tavi Supports all cameras supported by the main module (tavi).\n");
@@ -62,7 +62,7 @@ static int usb_tavix_init()
     return 0;
 }
 
-static void usb_tavix_exit()
+void usb_tavix_exit()
 {
     for (const RecordGroup& family : Families)
         for (usize i = 0; i < family.count; ++i)
