@@ -104,35 +104,26 @@ std::variant<DecodeRequest, Refusal> ParseDecodeArguments(const std::vector<std:
     return request;
 }
 
-Family FamilyOf(int type)
+Family FamilyNamed(const std::string& name)
 {
-    switch (type) {
-    case 645:
-    case 646:
-        return Family::Opal;
-    case 675:
-    case 680:
-    case 690:
-        return Family::Jade;
-    case 720:
-    case 730:
-    case 740:
-    case 750:
-        return Family::Onyx;
-    default:
-        return Family::Unknown;
-    }
+    return name == "Opal" ? Family::Opal : name == "Jade" ? Family::Jade : name == "Onyx" ? Family::Onyx
+                                                                                         : Family::Unknown;
 }
 
-std::optional<Refusal> CheckDecodeRequest(const DecodeRequest& request)
+std::optional<Refusal> CheckDecodeRequest(const DecodeRequest& request, const ServedTypes& served)
 {
     const tavi_coord& image = request.image;
     const tavi_coord& view = request.view;
     const tavi_coord& offset = request.offset;
-    const Family family = FamilyOf(request.type);
-    if (family == Family::Unknown)
-        return Refuse("unknown camera type " + std::to_string(request.type) +
-                      " (known: 645 646 675 680 690 720 730 740 750)");
+    const auto found = served.find(request.type);
+    const Family family = found == served.end() ? Family::Unknown : found->second;
+    if (family == Family::Unknown) {
+        std::string known;
+        for (const auto& [type, itsFamily] : served)
+            if (itsFamily != Family::Unknown)
+                known += (known.empty() ? "" : " ") + std::to_string(type);
+        return Refuse("unknown camera type " + std::to_string(request.type) + " (known: " + known + ")");
+    }
     if (image.x < 1 || image.y < 1 || image.x > MaxDimension || image.y > MaxDimension ||
         view.x < 1 || view.y < 1 || view.x > MaxDimension || view.y > MaxDimension)
         return Refuse("picture and view sizes must lie between 1 and " + std::to_string(MaxDimension));
@@ -163,10 +154,10 @@ long CompressedFrameBytes(const DecodeRequest& request)
     return long(request.image.y + 3) / 4 * request.bandlength;
 }
 
-long OutputFrameBytes(const DecodeRequest& request)
+long OutputFrameBytes(const DecodeRequest& request, Family family)
 {
     const long pixels = long(request.view.x) * request.view.y;
-    const bool bayer = ChooseLayout(request.flags, FamilyOf(request.type) != Family::Opal) == TaviLayout::Bayer;
+    const bool bayer = ChooseLayout(request.flags, family != Family::Opal) == TaviLayout::Bayer;
     return bayer ? pixels : pixels * 3 / 2;
 }
 

@@ -2,6 +2,7 @@
 // refuse a request the decoders cannot serve.
 #pragma once
 
+#include <map>
 #include <optional>
 #include <string>
 #include <variant>
@@ -39,14 +40,20 @@ inline constexpr int ExitFileError = 1;
 std::variant<DecodeRequest, Refusal> ParseDecodeArguments(const std::vector<std::string>& arguments);
 
 enum class Family { Unknown, Opal, Jade, Onyx };
-Family FamilyOf(int type);
+// The family a module's record array is named after: "Opal", "Jade" or "Onyx".
+Family FamilyNamed(const std::string& name);
 
-// Geometry the decoders cannot serve, an unknown type: a refusal with its message.
-std::optional<Refusal> CheckDecodeRequest(const DecodeRequest& request);
+// The camera types the loaded module has registered, each with its family, as the host
+// driver reports them (served-types.h asks it).
+using ServedTypes = std::map<int, Family>;
+
+// A type the module does not serve, geometry its decoders cannot serve: a refusal with
+// its message.
+std::optional<Refusal> CheckDecodeRequest(const DecodeRequest& request, const ServedTypes& served);
 
 // Bytes of one compressed frame: (image.y + 3) / 4 bands of bandlength bytes.
 long CompressedFrameBytes(const DecodeRequest& request);
-// Bytes of the output frame in the layout the type and flags choose.
-long OutputFrameBytes(const DecodeRequest& request);
+// Bytes of the output frame in the layout the family and flags choose.
+long OutputFrameBytes(const DecodeRequest& request, Family family);
 
 }  // namespace tools

@@ -8,6 +8,7 @@
 #include "decode-request.h"
 #include "host-camera.h"
 #include "module-loader.h"
+#include "served-types.h"
 #include "tavi-jade-rom.h"
 
 namespace {
@@ -54,9 +55,24 @@ int PrintRom(const std::string& family)
     return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : Fail("cannot write the table", tools::ExitFileError);
 }
 
+// The module stays loaded for the whole run, as it would beside the host driver.
+struct LoadedModule {
+    int result = host::LoadModule();
+    ~LoadedModule()
+    {
+        if (result == 0)
+            host::UnloadModule();
+    }
+};
+
 int Decode(const DecodeRequest& request)
 {
-    if (const auto refusal = tools::CheckDecodeRequest(request)) {
+    const LoadedModule module;
+    if (module.result != 0)
+        return Fail("cannot load the module " + host::DefaultModulePath() + ": " + host::LoadError(),
+                    tools::ExitFileError);
+    const tools::ServedTypes served = tools::ServedByHost();
+    if (const auto refusal = tools::CheckDecodeRequest(request, served)) {
         std::fprintf(stderr, "%s\n", refusal->message.c_str());
         return refusal->status;
     }
@@ -73,15 +89,14 @@ int Decode(const DecodeRequest& request)
         return Fail("too many frames", tools::ExitRefused);
     source.resize(std::max<std::size_t>(source.size(), std::size_t(frames * frameBytes)) + InputPadding);
 
-    host::LoadModule();
     auto camera = host::Camera::Open(request.type, request.camera_param, {0, 0, u8(request.mode_byte)});
     if (!camera || !camera->HasDecoder())
-        return Fail("camera type " + std::to_string(request.type) + " has no decoder yet", tools::ExitRefused);
+        return Fail("camera type " + std::to_string(request.type) + " has no decoder", tools::ExitRefused);
 
     std::FILE* output = std::fopen(request.output.c_str(), "wb");
     if (!output)
         return Fail("cannot write " + request.output, tools::ExitFileError);
-    const long outputBytes = tools::OutputFrameBytes(request);
+    const long outputBytes = tools::OutputFrameBytes(request, served.at(request.type));
     std::vector<u8> frame(std::size_t(outputBytes + OutputSlack(request)), u8(request.fill));
     bool written = true;
     for (long n = 0; n < frames && written; ++n) {
@@ -90,8 +105,6 @@ int Decode(const DecodeRequest& request)
         written = std::fwrite(frame.data(), 1, std::size_t(outputBytes), output) == std::size_t(outputBytes);
     }
     written = std::fclose(output) == 0 && written;
-    camera.reset();
-    host::UnloadModule();
     return written ? 0 : Fail("cannot write " + request.output, tools::ExitFileError);
 }
 

@@ -11,11 +11,14 @@
 #include "host-camera.h"
 #include "host-driver.h"
 #include "module-loader.h"
+#include "served-types.h"
 
 namespace {
 
 // Large accepted requests are checked but not decoded, to keep every run fast.
 constexpr long long MaxDecodedBytes = 1 << 22;
+
+tools::ServedTypes served;
 
 void Require(bool condition, const char* what)
 {
@@ -30,6 +33,7 @@ void Require(bool condition, const char* what)
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     Require(host::LoadModule() == 0, "cannot load the module");
+    served = tools::ServedByHost();
     return 0;
 }
 
@@ -44,14 +48,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const auto parsed = tools::ParseDecodeArguments(arguments);
     const auto* request = std::get_if<tools::DecodeRequest>(&parsed);
-    if (!request || request->print_rom || tools::CheckDecodeRequest(*request))
+    if (!request || request->print_rom || tools::CheckDecodeRequest(*request, served))
         return 0;
 
     const long long bands = (static_cast<long long>(request->image.y) + 3) / 4;
     const long long frameBytes = bands * request->bandlength;
     const long long pixels = static_cast<long long>(request->view.x) * request->view.y;
     Require(tools::CompressedFrameBytes(*request) == frameBytes, "compressed frame size overflows");
-    const long long outputBytes = tools::OutputFrameBytes(*request);
+    const tools::Family family = served.at(request->type);
+    const long long outputBytes = tools::OutputFrameBytes(*request, family);
     Require(outputBytes == pixels || outputBytes == pixels * 3 / 2, "output frame size overflows");
     if (frameBytes > MaxDecodedBytes || outputBytes > MaxDecodedBytes)
         return 0;
@@ -59,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The tool pads its input and output; without that padding, only geometries whose
     // whole bands lie inside the view and whose bands cover an Opal budget are safe.
     const long long bandLines = 4 * bands;
-    const bool opal = host::FamilyOf(request->type) == "Opal";
+    const bool opal = family == tools::Family::Opal;
     const int budget = request->camera_param <= 4 ? 528 : 704;
     if (request->offset.y + bandLines > request->view.y || (opal && request->bandlength < budget))
         return 0;

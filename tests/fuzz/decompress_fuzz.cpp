@@ -15,10 +15,12 @@
 #include "host-camera.h"
 #include "host-driver.h"
 #include "module-loader.h"
+#include "served-types.h"
 
 namespace {
 
 std::vector<int> family_types;
+tools::ServedTypes served;
 
 // Bytes of the work table each family fills and reads.
 std::size_t UsedTableBytes(const std::string& family) { return family == "Opal" ? 4612 : 57348; }
@@ -37,8 +39,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
         std::fprintf(stderr, "cannot load the module: %s\n", host::LoadError().c_str());
         std::abort();
     }
-    for (const int type : host::RegisteredTypes())
-        if (host::FamilyOf(type) == FUZZ_FAMILY)
+    served = tools::ServedByHost();
+    for (const auto& [type, family] : served)
+        if (family == tools::FamilyNamed(FUZZ_FAMILY))
             family_types.push_back(type);
     if (family_types.empty()) {
         std::fprintf(stderr, "the module registers no %s type\n", FUZZ_FAMILY);
@@ -61,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int columns = family == "Opal" ? std::max(request.image.x, 352) : request.image.x;
     const int bandLines = 4 * ((request.image.y + 3) / 4);
     request.view = {request.offset.x + columns + in.Byte() % 17, request.offset.y + bandLines + in.Byte() % 5};
-    if (tools::CheckDecodeRequest(request))
+    if (tools::CheckDecodeRequest(request, served))
         return 0;
 
     const auto frame = in.Rest();
@@ -70,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (request.bandlength < LeastBandLength(family, request.camera_param))
         return 0;
     const std::vector<u8> source(frame.begin(), frame.begin() + std::ptrdiff_t(bands) * request.bandlength);
-    std::vector<u8> output(std::size_t(tools::OutputFrameBytes(request)), 0x5A);
+    std::vector<u8> output(std::size_t(tools::OutputFrameBytes(request, served.at(request.type))), 0x5A);
 
     auto camera = host::Camera::Open(request.type, request.camera_param, {0, 0, u8(request.mode_byte)});
     camera->Decompress(request.image, request.view, request.offset, source.data(), output.data(), request.flags,

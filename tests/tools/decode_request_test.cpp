@@ -8,6 +8,12 @@ namespace {
 using Arguments = std::vector<std::string>;
 using tools::DecodeRequest;
 using tools::Refusal;
+using tools::Family;
+
+// The types and families the module registers.
+const tools::ServedTypes ModuleTypes = {
+    {645, Family::Opal}, {646, Family::Opal}, {675, Family::Jade}, {680, Family::Jade}, {690, Family::Jade},
+    {720, Family::Onyx}, {730, Family::Onyx}, {740, Family::Onyx}, {750, Family::Onyx}};
 
 Arguments WithFiles(Arguments options)
 {
@@ -51,7 +57,8 @@ TEST(DecodeArgumentsTest, ReadsEveryOption)
     EXPECT_EQ(request.frames, 2);
     EXPECT_EQ(request.fill, 7);
     EXPECT_EQ(tools::CompressedFrameBytes(request), 60 * 1000);
-    EXPECT_EQ(tools::OutputFrameBytes(request), 352 * 288);
+    EXPECT_EQ(tools::OutputFrameBytes(request, Family::Jade), 352 * 288);
+    EXPECT_EQ(tools::OutputFrameBytes(request, Family::Opal), 352 * 288 * 3 / 2) << "Opal has no Bayer layout";
 }
 
 TEST(DecodeArgumentsTest, RefusesMalformedCommandLines)
@@ -98,7 +105,7 @@ TEST_P(DecodeGeometryTest, ServesOrRefuses)
     request.offset = c.offset;
     request.bandlength = 704;
     request.flags = c.flags;
-    const auto refusal = tools::CheckDecodeRequest(request);
+    const auto refusal = tools::CheckDecodeRequest(request, ModuleTypes);
     if (!c.refusal) {
         EXPECT_FALSE(refusal.has_value()) << refusal->message;
         return;
@@ -119,7 +126,7 @@ const GeometryCase geometryCases[] = {
     {"OnyxWidthZero", 750, {0, 240}, {352, 288}, {0, 0}, "between 1 and"},
     {"PictureBelowTheView", 720, {320, 240}, {320, 240}, {0, 4}, "does not fit"},
     {"NegativeOffset", 690, {320, 240}, {352, 288}, {-16, 0}, "does not fit"},
-    {"UnknownType", 700, {320, 240}, {320, 240}, {0, 0}, "unknown camera type 700"},
+    {"UnknownType", 700, {320, 240}, {320, 240}, {0, 0}, "unknown camera type 700 (known: 645 646 675 680 690 720 730 740 750)"},
     // The last band of a 6-line picture writes lines 4 to 7.
     {"PlanarLastBandBelowTheView", 645, {352, 6}, {352, 6}, {0, 0}, "needs a view of at least 8 lines"},
     {"PlanarLastBandInsideTheView", 645, {352, 6}, {352, 8}, {0, 0}, nullptr},

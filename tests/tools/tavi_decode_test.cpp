@@ -61,7 +61,8 @@ const FailureCase failureCases[] = {
     {"TallOpalPicture", 72 * 704, "--type 645 --image 352x292 --bandlength 704", 2, "at most 288 lines"},
     {"UnreadableInput", 0, "--type 645 --image 352x288 --bandlength 704", 1, "cannot read"},
     {"NoWholeFrame", 704, "--type 646 --image 352x8 --bandlength 704", 2, "no whole frame"},
-    {"TypeWithoutADecoder", 60 * 1000, "--type 680 --image 320x240 --bandlength 1000", 2, "680 has no decoder yet"},
+    {"TypeTheModuleDoesNotServe", 60 * 1000, "--type 700 --image 320x240 --bandlength 1000", 2,
+     "unknown camera type 700 (known: 645 646"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Refusals, TaviDecodeFailureTest, ::testing::ValuesIn(failureCases),
