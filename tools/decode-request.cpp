@@ -1,6 +1,7 @@
 #include "decode-request.h"
 
 #include <charconv>
+#include <cstdint>
 
 #include "tavi-layout.h"
 #include "tavi-opal-format.h"
@@ -130,33 +131,38 @@ std::optional<Refusal> CheckDecodeRequest(const DecodeRequest& request, const Se
     if (family == Family::Opal && image.y > OpalMaxLines)
         return Refuse("an Opal picture has at most " + std::to_string(OpalMaxLines) + " lines, not " +
                       std::to_string(image.y));
-    if (family == Family::Opal && (offset.x < 0 || offset.x + opal::BandWidth > view.x))
+    // Sums in 64 bits: an offset near the integer limit must not wrap into the view.
+    using Wide = std::int64_t;
+    if (family == Family::Opal && (offset.x < 0 || Wide(offset.x) + opal::BandWidth > view.x))
         return Refuse("a view " + std::to_string(view.x) + " wide has no room for a " +
                       std::to_string(opal::BandWidth) + "-sample Opal band at column " +
                       std::to_string(offset.x));
     if (family != Family::Opal && image.x % 16 != 0)
         return Refuse("a Jade or Onyx picture width must be a positive multiple of 16, not " +
                       std::to_string(image.x));
-    if (offset.x < 0 || offset.y < 0 || offset.x + image.x > view.x || offset.y + image.y > view.y)
+    if (offset.x < 0 || offset.y < 0 || Wide(offset.x) + image.x > view.x || Wide(offset.y) + image.y > view.y)
         return Refuse("the picture does not fit inside the view at its offset");
     // Every band writes 4 lines. Below the view the planar layout's Y plane runs
     // into its U plane (and U into V), so the last band's lines must be the view's.
-    const long bandLines = 4L * ((image.y + 3) / 4);
+    const Wide bandLines = 4 * ((Wide(image.y) + 3) / 4);
     if (ChooseLayout(request.flags, family != Family::Opal) == TaviLayout::Planar && offset.y + bandLines > view.y)
         return Refuse("the planar layout writes whole bands of 4 lines: a picture of " + std::to_string(image.y) +
                       " lines at line " + std::to_string(offset.y) + " needs a view of at least " +
                       std::to_string(offset.y + bandLines) + " lines (--view)");
+    if (CompressedFrameBytes(request) > MaxFrameBytes)
+        return Refuse("a frame of " + std::to_string(CompressedFrameBytes(request)) + " bytes is more than " +
+                      std::to_string(MaxFrameBytes));
     return std::nullopt;
 }
 
-long CompressedFrameBytes(const DecodeRequest& request)
+std::int64_t CompressedFrameBytes(const DecodeRequest& request)
 {
-    return long(request.image.y + 3) / 4 * request.bandlength;
+    return (std::int64_t(request.image.y) + 3) / 4 * request.bandlength;
 }
 
-long OutputFrameBytes(const DecodeRequest& request, Family family)
+std::int64_t OutputFrameBytes(const DecodeRequest& request, Family family)
 {
-    const long pixels = long(request.view.x) * request.view.y;
+    const std::int64_t pixels = std::int64_t(request.view.x) * request.view.y;
     const bool bayer = ChooseLayout(request.flags, family != Family::Opal) == TaviLayout::Bayer;
     return bayer ? pixels : pixels * 3 / 2;
 }

@@ -2,6 +2,7 @@
 // refuse a request the decoders cannot serve.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
@@ -51,9 +52,13 @@ using ServedTypes = std::map<int, Family>;
 // its message.
 std::optional<Refusal> CheckDecodeRequest(const DecodeRequest& request, const ServedTypes& served);
 
+// The largest compressed frame served, and the most input read.
+inline constexpr std::int64_t MaxFrameBytes = std::int64_t(1) << 30;
+inline constexpr std::int64_t MaxInputBytes = std::int64_t(1) << 30;
+
 // Bytes of one compressed frame: (image.y + 3) / 4 bands of bandlength bytes.
-long CompressedFrameBytes(const DecodeRequest& request);
+std::int64_t CompressedFrameBytes(const DecodeRequest& request);
 // Bytes of the output frame in the layout the family and flags choose.
-long OutputFrameBytes(const DecodeRequest& request, Family family);
+std::int64_t OutputFrameBytes(const DecodeRequest& request, Family family);
 
 }  // namespace tools

@@ -8,6 +8,7 @@
 #include "decode-request.h"
 #include "host-camera.h"
 #include "module-loader.h"
+#include "output-file.h"
 #include "served-types.h"
 #include "tavi-jade-rom.h"
 
@@ -18,30 +19,14 @@ using tools::DecodeRequest;
 // Room after the output frame for the rows a last band of four lines writes below a
 // picture whose height is not a multiple of four (in the interleaved and Bayer
 // layouts; the planar layout is refused such a view).
-long OutputSlack(const DecodeRequest& request) { return 8L * request.view.x + 64; }
+std::size_t OutputSlack(const DecodeRequest& request) { return 8 * std::size_t(request.view.x) + 64; }
 // The decoders may read a little past a band's budget; the input is followed by zeros.
-constexpr long InputPadding = 4096;
-constexpr long MaxInputBytes = 1L << 30;
+constexpr std::size_t InputPadding = 4096;
 
 int Fail(const std::string& message, int status)
 {
     std::fprintf(stderr, "tavi-decode: %s\n", message.c_str());
     return status;
-}
-
-// The whole file, or false when it cannot be opened or read (a folder, say).
-bool ReadWholeFile(const std::string& path, std::vector<u8>& bytes)
-{
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file)
-        return false;
-    u8 chunk[65536];
-    std::size_t got;
-    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0)
-        bytes.insert(bytes.end(), chunk, chunk + got);
-    const bool whole = !std::ferror(file);
-    std::fclose(file);
-    return whole;
 }
 
 // The family's ROM table words in index order, one a line, as six octal digits.
@@ -52,7 +37,7 @@ int PrintRom(const std::string& family)
     const std::size_t count = jade ? sizeof JadeRomTable / sizeof(u32) : sizeof OnyxRomTable / sizeof(u32);
     for (std::size_t at = 0; at < count; ++at)
         std::printf("%06o\n", words[at]);
-    return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : Fail("cannot write the table", tools::ExitFileError);
+    return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : Fail("cannot write the table: " + tools::SystemReason(), tools::ExitFileError);
 }
 
 // The module stays loaded for the whole run, as it would beside the host driver.
@@ -76,36 +61,35 @@ int Decode(const DecodeRequest& request)
         std::fprintf(stderr, "%s\n", refusal->message.c_str());
         return refusal->status;
     }
-    std::vector<u8> source;
-    if (!ReadWholeFile(request.input, source))
-        return Fail("cannot read " + request.input, tools::ExitFileError);
-
-    const long frameBytes = tools::CompressedFrameBytes(request);
-    const long frames = request.frames.value_or(long(source.size()) / frameBytes);
+    // With --frames only those frames are read; otherwise the whole input, bounded.
+    const std::int64_t frameBytes = tools::CompressedFrameBytes(request);
+    if (request.frames && *request.frames > tools::MaxInputBytes / frameBytes)
+        return Fail("too many frames: more than " + std::to_string(tools::MaxInputBytes) + " bytes of input",
+                    tools::ExitRefused);
+    const std::int64_t limit = request.frames ? frameBytes * *request.frames : tools::MaxInputBytes;
+    tools::ReadResult input = tools::ReadFileBounded(request.input, limit, !request.frames);
+    if (input.error)
+        return Fail(*input.error, tools::ExitFileError);
+    std::vector<u8>& source = input.bytes;
+    const std::int64_t frames = request.frames.value_or(std::int64_t(source.size()) / frameBytes);
     if (frames == 0 && !request.frames)
         return Fail(request.input + " holds no whole frame of " + std::to_string(frameBytes) + " bytes",
                     tools::ExitRefused);
-    if (frames > MaxInputBytes / frameBytes)
-        return Fail("too many frames", tools::ExitRefused);
-    source.resize(std::max<std::size_t>(source.size(), std::size_t(frames * frameBytes)) + InputPadding);
+    source.resize(std::size_t(frames * frameBytes) + InputPadding);
 
     auto camera = host::Camera::Open(request.type, request.camera_param, {0, 0, u8(request.mode_byte)});
     if (!camera || !camera->HasDecoder())
         return Fail("camera type " + std::to_string(request.type) + " has no decoder", tools::ExitRefused);
 
-    std::FILE* output = std::fopen(request.output.c_str(), "wb");
-    if (!output)
-        return Fail("cannot write " + request.output, tools::ExitFileError);
-    const long outputBytes = tools::OutputFrameBytes(request, served.at(request.type));
-    std::vector<u8> frame(std::size_t(outputBytes + OutputSlack(request)), u8(request.fill));
-    bool written = true;
-    for (long n = 0; n < frames && written; ++n) {
+    tools::OutputFile output(request.output);
+    const std::size_t outputBytes = std::size_t(tools::OutputFrameBytes(request, served.at(request.type)));
+    std::vector<u8> frame(outputBytes + OutputSlack(request), u8(request.fill));
+    for (std::int64_t n = 0; n < frames && !output.Error(); ++n) {
         camera->Decompress(request.image, request.view, request.offset, source.data() + n * frameBytes,
                            frame.data(), request.flags, request.bandlength);
-        written = std::fwrite(frame.data(), 1, std::size_t(outputBytes), output) == std::size_t(outputBytes);
+        output.Write(frame.data(), outputBytes);
     }
-    written = std::fclose(output) == 0 && written;
-    return written ? 0 : Fail("cannot write " + request.output, tools::ExitFileError);
+    return output.Commit() ? 0 : Fail(*output.Error(), tools::ExitFileError);
 }
 
 }  // namespace

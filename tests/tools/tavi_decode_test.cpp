@@ -59,7 +59,15 @@ TEST_P(TaviDecodeFailureTest, SaysWhyOnOneLineAndWritesNothing)
 
 const FailureCase failureCases[] = {
     {"TallOpalPicture", 72 * 704, "--type 645 --image 352x292 --bandlength 704", 2, "at most 288 lines"},
-    {"UnreadableInput", 0, "--type 645 --image 352x288 --bandlength 704", 1, "cannot read"},
+    {"UnreadableInput", 0, "--type 645 --image 352x288 --bandlength 704", 1, "No such file or directory"},
+    // Sums and products near the integer limits must not wrap into something served.
+    {"OffsetNearTheLimitAcross", 704, "--type 645 --image 352x4 --offset 2147483647,0 --bandlength 704", 2,
+     "no room for a 352-sample"},
+    {"OffsetNearTheLimitDown", 704, "--type 646 --image 352x4 --offset 0,2147483646 --bandlength 704", 2,
+     "does not fit"},
+    {"HugeBandlength", 704, "--type 645 --image 352x288 --bandlength 2147483647", 2, "bytes is more than"},
+    {"HugeFrameCount", 704, "--type 645 --image 352x4 --bandlength 704 --frames 9223372036854775807", 2,
+     "too many frames"},
     {"NoWholeFrame", 704, "--type 646 --image 352x8 --bandlength 704", 2, "no whole frame"},
     {"TypeTheModuleDoesNotServe", 60 * 1000, "--type 700 --image 320x240 --bandlength 1000", 2,
      "unknown camera type 700 (known: 645 646"},
@@ -106,6 +114,34 @@ TEST(TaviDecodeTest, FolderAsInputIsAnUnreadableFile)
     EXPECT_EQ(LineCount(run.errors), 1) << run.errors;
     EXPECT_NE(run.errors.find("cannot read"), std::string::npos) << run.errors;
     EXPECT_FALSE(std::filesystem::exists(dir / "out.yuv"));
+}
+
+// A failed write leaves the file that was there, and nothing beside it.
+TEST(TaviDecodeTest, WriteErrorKeepsTheEarlierOutput)
+{
+    ScratchDir dir;
+    testsupport::WriteFile(dir / "in.raw", std::vector<std::uint8_t>(704 * 2));
+    testsupport::WriteFile(dir / "out.yuv", Bytes("earlier output"));
+    // Files may grow to 10 KiB; the output is 72 KiB. The shell passes on an ignored SIGXFSZ,
+    // so the write fails with EFBIG instead of ending the tool.
+    const ToolRun run = RunTool("trap '' XFSZ; ulimit -f 10; " TAVI_DECODE, dir,
+                                "--type 645 --image 352x8 --view 352x96 --bandlength 704 --frames 2 " +
+                                    (dir / "in.raw") + " " + (dir / "out.yuv"));
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.errors.find("cannot write " + (dir / "out.yuv") + ": File too large"), std::string::npos)
+        << run.errors;
+    EXPECT_EQ(ReadFile(dir / "out.yuv"), "earlier output");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 3) << "in, out and stderr";
+}
+
+// With --frames, only those frames are read: an endless input is no obstacle.
+TEST(TaviDecodeTest, ReadsOnlyTheFramesAskedFor)
+{
+    ScratchDir dir;
+    const ToolRun run = RunDecode(dir, "--type 645 --image 352x8 --bandlength 704 --frames 2 /dev/zero " +
+                                           (dir / "out.yuv"));
+    ASSERT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(ReadFile(dir / "out.yuv").size(), 2u * 352 * 8 * 3 / 2);
 }
 
 // Two frames of a 352x8 picture shown in a 360x12 view at column 4, line 2.

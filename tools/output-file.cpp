@@ -1,0 +1,131 @@
+#include "output-file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace tools {
+namespace {
+
+constexpr std::size_t Chunk = 1 << 16;
+
+bool IsRegularOrMissing(const std::string& path)
+{
+    struct stat status{};
+    return stat(path.c_str(), &status) != 0 || S_ISREG(status.st_mode);
+}
+
+}  // namespace
+
+std::string SystemReason() { return std::strerror(errno); }
+
+ReadResult ReadFileBounded(const std::string& path, std::int64_t limit, bool whole)
+{
+    ReadResult result;
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        result.error = "cannot read " + path + ": " + SystemReason();
+        return result;
+    }
+    // One byte past the limit tells a longer file from one of exactly the limit.
+    const std::int64_t wanted = whole ? limit + 1 : limit;
+    while (std::int64_t(result.bytes.size()) < wanted) {
+        const std::size_t at = result.bytes.size();
+        const std::size_t room = std::size_t(std::min<std::int64_t>(Chunk, wanted - std::int64_t(at)));
+        result.bytes.resize(at + room);
+        const ssize_t got = read(fd, result.bytes.data() + at, room);
+        if (got < 0 && errno == EINTR) {
+            result.bytes.resize(at);
+            continue;
+        }
+        if (got <= 0) {
+            result.bytes.resize(at);
+            if (got < 0)
+                result.error = "cannot read " + path + ": " + SystemReason();
+            break;
+        }
+        result.bytes.resize(at + std::size_t(got));
+    }
+    close(fd);
+    if (!result.error && whole && std::int64_t(result.bytes.size()) > limit)
+        result.error = path + " is larger than " + std::to_string(limit) + " bytes";
+    return result;
+}
+
+OutputFile::OutputFile(std::string path) : path_(std::move(path))
+{
+    if (!IsRegularOrMissing(path_)) {
+        fd_ = open(path_.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+        if (fd_ < 0)
+            Fail("cannot write " + path_);
+        return;
+    }
+    std::string name = path_ + ".XXXXXX";
+    fd_ = mkostemp(name.data(), O_CLOEXEC);
+    if (fd_ < 0) {
+        Fail("cannot write " + path_);
+        return;
+    }
+    temporary_ = name;
+}
+
+OutputFile::~OutputFile()
+{
+    if (fd_ >= 0)
+        close(fd_);
+    if (!committed_ && !temporary_.empty())
+        unlink(temporary_.c_str());
+}
+
+bool OutputFile::Fail(const std::string& what)
+{
+    if (!error_)
+        error_ = what + ": " + SystemReason();
+    return false;
+}
+
+bool OutputFile::Write(const u8* data, std::size_t size)
+{
+    if (error_)
+        return false;
+    while (size > 0) {
+        const ssize_t put = write(fd_, data, size);
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put <= 0) {
+            if (put == 0)
+                errno = ENOSPC;
+            return Fail("cannot write " + path_);
+        }
+        data += put;
+        size -= std::size_t(put);
+    }
+    return true;
+}
+
+bool OutputFile::Commit()
+{
+    if (error_)
+        return false;
+    if (!temporary_.empty()) {
+        const mode_t mask = umask(0);
+        umask(mask);
+        if (fchmod(fd_, 0666 & ~mask) != 0)
+            return Fail("cannot write " + path_);
+    }
+    const int fd = fd_;
+    fd_ = -1;
+    if (close(fd) != 0)
+        return Fail("cannot write " + path_);
+    if (!temporary_.empty() && rename(temporary_.c_str(), path_.c_str()) != 0)
+        return Fail("cannot write " + path_);
+    committed_ = true;
+    return true;
+}
+
+}  // namespace tools
