@@ -2,6 +2,7 @@
 // information strings.
 #include "tavix-kernel.h"
 #include "tavix-records.h"
+#include "tavi-jade.h"
 #include "tavi-opal.h"
 
 TAVIX_MODINFO(kernel_version, "2.4.25");
@@ -10,13 +11,35 @@ TAVIX_MODINFO(author, "The Orvel camera suite developers");
 TAVIX_MODINFO(license, "Proprietary");
 TAVIX_EXPORT_NO_SYMBOLS;
 
+namespace {
+
+// Every record takes and drops its use reference through the module's use count.
+constexpr tavi_decompressor Record(s32 type, s32 table_size, tavi_init_fn init, tavi_exit_fn exit,
+                                   tavi_decompress_fn decompress)
+{
+    return {type, table_size, init, exit, decompress, lock_tavix, unlock_tavix, {nullptr, nullptr}};
+}
+
+}  // namespace
+
 extern "C" {
 
 constinit tavi_decompressor Opal[2] = {
-    {645, opal::TableSize, tavix_init_decompress_Opal, tavix_exit_decompress_Opal, tavix_decompress_Opal,
-     lock_tavix, unlock_tavix, {nullptr, nullptr}},
-    {646, opal::TableSize, tavix_init_decompress_Opal, tavix_exit_decompress_Opal, tavix_decompress_Opal,
-     lock_tavix, unlock_tavix, {nullptr, nullptr}},
+    Record(645, opal::TableSize, tavix_init_decompress_Opal, tavix_exit_decompress_Opal, tavix_decompress_Opal),
+    Record(646, opal::TableSize, tavix_init_decompress_Opal, tavix_exit_decompress_Opal, tavix_decompress_Opal),
+};
+
+constinit tavi_decompressor Jade[3] = {
+    Record(675, jade::TableSize, tavix_init_decompress_Jade, tavix_exit_decompress_Jade, tavix_decompress_Jade),
+    Record(680, jade::TableSize, tavix_init_decompress_Jade, tavix_exit_decompress_Jade, tavix_decompress_Jade),
+    Record(690, jade::TableSize, tavix_init_decompress_Jade, tavix_exit_decompress_Jade, tavix_decompress_Jade),
+};
+
+constinit tavi_decompressor Onyx[4] = {
+    Record(720, jade::TableSize, tavix_init_decompress_Onyx, tavix_exit_decompress_Onyx, tavix_decompress_Onyx),
+    Record(730, jade::TableSize, tavix_init_decompress_Onyx, tavix_exit_decompress_Onyx, tavix_decompress_Onyx),
+    Record(740, jade::TableSize, tavix_init_decompress_Onyx, tavix_exit_decompress_Onyx, tavix_decompress_Onyx),
+    Record(750, jade::TableSize, tavix_init_decompress_Onyx, tavix_exit_decompress_Onyx, tavix_decompress_Onyx),
 };
 
 }  // extern "C"
@@ -37,6 +60,8 @@ struct RecordGroup {
 
 constinit const RecordGroup Families[] = {
     {Opal, Count(Opal)},
+    {Jade, Count(Jade)},
+    {Onyx, Count(Onyx)},
 };
 
 }  // namespace

@@ -14,6 +14,8 @@ void cleanup_module();
 
 // Named after the chip families; the host learns a record's family from these names.
 extern tavi_decompressor Opal[2];
+extern tavi_decompressor Jade[3];
+extern tavi_decompressor Onyx[4];
 }
 
 // The decompressor interface version these routines implement; the host must export the same.

@@ -14,8 +14,9 @@ const char* const Banner =
     "<6>tavi Tavi webcam decompressor routines version 9.0-BETA-2\n"
     "<6>tavi Supports all cameras supported by the main module (tavi).\n";
 
-// The types in the order the module registers and unregisters them.
-const std::vector<int> ModuleTypes = {645, 646};
+// The types in the order the module registers and unregisters them, and their families.
+const std::vector<int> ModuleTypes = {645, 646, 675, 680, 690, 720, 730, 740, 750};
+const char* const Families[] = {"Opal", "Opal", "Jade", "Jade", "Jade", "Onyx", "Onyx", "Onyx", "Onyx"};
 
 Calls EachCall(const char* verb)
 {
@@ -94,11 +95,17 @@ TEST_F(ModuleLoadTest, RecordsCarryTheirFamilyTableSizeAndTheModulesUseCounting)
     ASSERT_EQ(host::LoadModule(), 0) << host::LoadError();
     ASSERT_EQ(host::RegisteredTypes(), ModuleTypes);
     const tavi_decompressor* first = host::FindDecompressor(ModuleTypes[0]);
-    for (const int type : ModuleTypes) {
+    for (std::size_t i = 0; i < ModuleTypes.size(); ++i) {
+        const int type = ModuleTypes[i];
         SCOPED_TRACE(type);
         const tavi_decompressor* record = host::FindDecompressor(type);
-        EXPECT_EQ(host::FamilyOf(type), "Opal");
-        EXPECT_EQ(record->table_size, 5000);
+        EXPECT_EQ(host::FamilyOf(type), Families[i]);
+        EXPECT_EQ(record->table_size, Families[i] == std::string("Opal") ? 5000 : 60000);
+        // Onyx decodes with Jade's decompress operation behind its own.
+        const tavi_decompressor* familyFirst = host::FindDecompressor(i < 2 ? 645 : i < 5 ? 675 : 720);
+        EXPECT_EQ(record->init, familyFirst->init);
+        EXPECT_EQ(record->exit, familyFirst->exit);
+        EXPECT_EQ(record->decompress, familyFirst->decompress);
         ASSERT_NE(record->lock, nullptr);
         EXPECT_EQ(record->lock, first->lock);
         EXPECT_EQ(record->unlock, first->unlock);
