@@ -62,11 +62,13 @@ bool EncodeBmp(SDL_Surface* surface, std::vector<std::uint8_t>& bmp)
 
 enum class Entry { Missing, RegularFile, Other };
 
+// What stands at `path`. When that cannot be seen (no such folder, no right
+// to look), nothing is taken for there: writing it will fail with the reason.
 Entry EntryAt(const std::string& path)
 {
     struct stat status {};
     if (lstat(path.c_str(), &status) != 0)
-        return errno == ENOENT ? Entry::Missing : Entry::Other;
+        return Entry::Missing;
     return S_ISREG(status.st_mode) ? Entry::RegularFile : Entry::Other;
 }
 

@@ -314,6 +314,14 @@ TEST_P(SaveFailureTest, NamesTheFileThatFailedAndWhy)
     EXPECT_EQ(failure.reason, GetParam().reason);
 }
 
+TEST_F(PictureTest, CaptureThatIsNoFolderIsReportedWithItsReason)
+{
+    std::filesystem::remove("capture");
+    testsupport::WriteFile("capture", {'x'});
+    const std::string printed = testsupport::CaptureStdout([] { SaveNextPicture(screen); });
+    EXPECT_EQ(printed, "PHOTOORVEL: Could not write ./capture/orvel-000001.bmp: Not a directory\n");
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Card, SaveFailureTest,
     ::testing::Values(SaveFailureCase{"MissingCaptureFolder", [] { std::filesystem::remove("capture"); },
