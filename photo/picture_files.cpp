@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 #include <fcntl.h>
@@ -13,7 +14,7 @@
 
 namespace {
 
-constexpr char kPartialSuffix[] = ".part";
+constexpr std::string_view kPartialSuffix = ".part";
 // A plain file: the umask decides what others may do with it.
 constexpr mode_t kFileMode = 0666;
 
@@ -72,11 +73,6 @@ Entry EntryAt(const std::string& path)
     return S_ISREG(status.st_mode) ? Entry::RegularFile : Entry::Other;
 }
 
-bool EndsWith(const std::string& text, const std::string& end)
-{
-    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
-}
-
 // Gives the finished file its name unless something has taken that name.
 bool RenameWithoutReplacing(const std::string& from, const std::string& to)
 {
@@ -90,6 +86,11 @@ bool RenameWithoutReplacing(const std::string& from, const std::string& to)
         return false;
     }
     return rename(from.c_str(), to.c_str()) == 0;
+}
+
+void ReportFailure(const std::string& file, const std::string& reason)
+{
+    std::printf("PHOTOORVEL: Could not write %s: %s\n", file.c_str(), reason.c_str());
 }
 
 }  // namespace
@@ -128,13 +129,13 @@ std::string PictureFileName(std::uint16_t number)
 
 std::string PartialPictureName(const std::string& name)
 {
-    return name + kPartialSuffix;
+    return name + std::string(kPartialSuffix);
 }
 
 bool IsPartialPictureName(const char* entry)
 {
-    const std::string name = entry;
-    return name.rfind("orvel-", 0) == 0 && EndsWith(name, std::string(".bmp") + kPartialSuffix);
+    const std::string_view name = entry;
+    return name.starts_with("orvel-") && name.ends_with(".bmp.part");
 }
 
 std::optional<std::uint16_t> FreePictureNumber(std::uint16_t counter)
@@ -175,15 +176,6 @@ bool SavePictureFile(SDL_Surface* surface, const std::string& name, FileFailure&
     }
     return true;
 }
-
-namespace {
-
-void ReportFailure(const std::string& file, const std::string& reason)
-{
-    std::printf("PHOTOORVEL: Could not write %s: %s\n", file.c_str(), reason.c_str());
-}
-
-}  // namespace
 
 void SaveNextPicture(SDL_Surface* surface)
 {
