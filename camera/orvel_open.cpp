@@ -73,8 +73,10 @@ Orvel_Device* Orvel_Open(const char* path, int width, int height, int depth, int
 
     std::printf("ORVEL: Going to allocate data...\n");
     device->bufferSize = Orvel_FrameSize(device);
-    // malloc(0) may legitimately return null; a zero-sized frame still gets a buffer.
-    device->buffer = static_cast<std::uint8_t*>(std::malloc(device->bufferSize == 0 ? 1 : device->bufferSize));
+    // A zero-sized frame still gets a buffer (an allocation of 0 may be null).
+    // It starts black, so that a device whose reads fail is measured as such
+    // and not by what the memory held before.
+    device->buffer = static_cast<std::uint8_t*>(std::calloc(device->bufferSize == 0 ? 1 : device->bufferSize, 1));
     if (device->buffer == nullptr) {
         std::printf("ORVEL: Out of memory.\n");
         return Abandon(device);

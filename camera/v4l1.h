@@ -70,15 +70,21 @@ constexpr int VIDEO_PALETTE_RGB565 = 3;
 constexpr int VIDEO_PALETTE_RGB24 = 4;
 constexpr int VIDEO_PALETTE_RGB32 = 5;
 
+static_assert(offsetof(video_capability, type) == 32 && offsetof(video_capability, minheight) == 56);
+static_assert(offsetof(video_window, width) == 8 && offsetof(video_window, flags) == 20 &&
+              offsetof(video_window, clips) == 24);
+static_assert(offsetof(video_picture, depth) == 10 && offsetof(video_picture, palette) == 12);
 #if defined(__arm__)
 // The handheld: these codes are what its kernel expects.
 static_assert(sizeof(video_capability) == 60 && sizeof(video_window) == 32 && sizeof(video_picture) == 16);
+static_assert(offsetof(video_window, clipcount) == 28);
 static_assert(VIDIOCGCAP == 0x803C7601 && VIDIOCGWIN == 0x80207609 && VIDIOCSWIN == 0x4020760A &&
               VIDIOCGPICT == 0x80107606 && VIDIOCSPICT == 0x40107607);
 #elif defined(__x86_64__)
 // A desktop: the native layout, as the V4L1 compatibility layer of a V4L2
 // webcam expects it.
 static_assert(sizeof(video_capability) == 60 && sizeof(video_window) == 40 && sizeof(video_picture) == 14);
+static_assert(offsetof(video_window, clipcount) == 32);
 static_assert(VIDIOCGCAP == 0x803C7601 && VIDIOCGWIN == 0x80287609 && VIDIOCSWIN == 0x4028760A &&
               VIDIOCGPICT == 0x800E7606 && VIDIOCSPICT == 0x400E7607);
 #endif

@@ -5,12 +5,19 @@
 #include <dirent.h>
 
 #include "album.h"
+#include "picture_files.h"
 
 namespace {
 
 bool IsDotEntry(const char* name)
 {
     return std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0;
+}
+
+// What the album lists: neither the folder's own entries nor what an unfinished save left.
+bool IsListed(const char* name)
+{
+    return !IsDotEntry(name) && !IsPartialPictureName(name);
 }
 
 }  // namespace
@@ -24,7 +31,7 @@ char** ListDirectory(const char* path, int* count)
 
     int entries = 0;
     while (const dirent* entry = readdir(folder))
-        entries += IsDotEntry(entry->d_name) ? 0 : 1;
+        entries += IsListed(entry->d_name) ? 1 : 0;
     if (entries == 0) {
         closedir(folder);
         return nullptr;
@@ -42,7 +49,7 @@ char** ListDirectory(const char* path, int* count)
         const std::size_t size = pathLength + std::strlen(entry->d_name) + 1;
         std::printf("%s %d\n", entry->d_name, static_cast<int>(size));
         // The folder may have gained entries since they were counted.
-        if (IsDotEntry(entry->d_name) || stored >= entries)
+        if (!IsListed(entry->d_name) || stored >= entries)
             continue;
         char* full = static_cast<char*>(std::malloc(size));
         if (full == nullptr)

@@ -1,8 +1,6 @@
 // Drawing the album's pages, full views and highlight frame.
 #include <cstdio>
 
-#include <SDL_image.h>
-
 #include "album.h"
 #include "screen.h"
 #include "state.h"
@@ -22,16 +20,14 @@ Origin QuadrantOf(int slot)
 }
 
 // The picture in the screen's format, or null (reported) when the entry is
-// not a picture SDL_image can read: a folder, another kind of file, a damaged one.
+// not one the album shows: a folder, another kind of file, a damaged picture.
 SDL_Surface* LoadPicture(const char* path)
 {
-    SDL_Surface* loaded = IMG_Load(path);
-    SDL_Surface* converted = loaded != nullptr ? SDL_DisplayFormat(loaded) : nullptr;
-    if (loaded != nullptr)
-        SDL_FreeSurface(loaded);
-    if (converted == nullptr)
-        std::printf("PHOTOORVEL: Cannot show %s: %s\n", path, SDL_GetError());
-    return converted;
+    std::string reason;
+    SDL_Surface* picture = LoadAlbumPicture(path, reason);
+    if (picture == nullptr)
+        std::printf("PHOTOORVEL: Cannot show %s: %s\n", path, reason.c_str());
+    return picture;
 }
 
 // Every second pixel of every second row, into the 158x118 inside of the

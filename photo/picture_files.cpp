@@ -3,14 +3,20 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include "regular_file.h"
 
 namespace {
 
-constexpr const char* kCounterFile = "./photoorvel.dat";
+constexpr std::string_view kPartialSuffix = ".part";
+// A plain file: the umask decides what others may do with it.
+constexpr mode_t kFileMode = 0666;
 
 bool WriteAll(int fd, const std::uint8_t* bytes, std::size_t count)
 {
@@ -25,6 +31,19 @@ bool WriteAll(int fd, const std::uint8_t* bytes, std::size_t count)
         count -= static_cast<std::size_t>(written);
     }
     return true;
+}
+
+// Writes, flushes to the card (which reports a full disk or a write error as
+// late as that) and closes; false with errno set on the first failure.
+bool WriteAndClose(FileDescriptor& file, const std::uint8_t* bytes, std::size_t count)
+{
+    if (!WriteAll(file.get(), bytes, count) || fsync(file.get()) != 0) {
+        const int failure = errno;
+        file.Close();
+        errno = failure;
+        return false;
+    }
+    return file.Close();
 }
 
 // The BMP as SDL writes it for the surface, in memory.
@@ -42,29 +61,63 @@ bool EncodeBmp(SDL_Surface* surface, std::vector<std::uint8_t>& bmp)
     return saved;
 }
 
+enum class Entry { Missing, RegularFile, Other };
+
+// What stands at `path`. When that cannot be seen (no such folder, no right
+// to look), nothing is taken for there: writing it will fail with the reason.
+Entry EntryAt(const std::string& path)
+{
+    struct stat status {};
+    if (lstat(path.c_str(), &status) != 0)
+        return Entry::Missing;
+    return S_ISREG(status.st_mode) ? Entry::RegularFile : Entry::Other;
+}
+
+// Gives the finished file its name unless something has taken that name.
+bool RenameWithoutReplacing(const std::string& from, const std::string& to)
+{
+    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+    // A file system that cannot promise it: look, then rename.
+    if (EntryAt(to) != Entry::Missing) {
+        errno = EEXIST;
+        return false;
+    }
+    return rename(from.c_str(), to.c_str()) == 0;
+}
+
+void ReportFailure(const std::string& file, const std::string& reason)
+{
+    std::printf("PHOTOORVEL: Could not write %s: %s\n", file.c_str(), reason.c_str());
+}
+
 }  // namespace
 
 std::uint16_t ReadPictureCounter()
 {
-    std::uint8_t bytes[2];
-    const int fd = open(kCounterFile, O_RDONLY);
-    if (fd == -1)
+    std::string reason;
+    FileDescriptor file(OpenRegularFile(kCounterFile, O_RDONLY, 0, reason));
+    if (file.get() == -1)
         return 1;
-    const ssize_t got = read(fd, bytes, sizeof bytes);
-    close(fd);
-    if (got != static_cast<ssize_t>(sizeof bytes))
+    std::uint8_t bytes[2];
+    if (read(file.get(), bytes, sizeof bytes) != static_cast<ssize_t>(sizeof bytes))
         return 1;
     return static_cast<std::uint16_t>(bytes[0] | bytes[1] << 8);
 }
 
-void WritePictureCounter(std::uint16_t counter)
+bool WritePictureCounter(std::uint16_t counter, std::string& error)
 {
     const std::uint8_t bytes[2] = {static_cast<std::uint8_t>(counter), static_cast<std::uint8_t>(counter >> 8)};
-    const int fd = open(kCounterFile, O_WRONLY | O_CREAT, 0644);
-    if (fd == -1)
-        return;
-    WriteAll(fd, bytes, sizeof bytes);
-    close(fd);
+    FileDescriptor file(OpenRegularFile(kCounterFile, O_WRONLY | O_CREAT, kFileMode, error));
+    if (file.get() == -1)
+        return false;
+    if (!WriteAndClose(file, bytes, sizeof bytes)) {
+        error = std::strerror(errno);
+        return false;
+    }
+    return true;
 }
 
 std::string PictureFileName(std::uint16_t number)
@@ -74,31 +127,75 @@ std::string PictureFileName(std::uint16_t number)
     return name;
 }
 
-bool SavePictureFile(SDL_Surface* surface, const std::string& name, std::string& error)
+std::string PartialPictureName(const std::string& name)
+{
+    return name + std::string(kPartialSuffix);
+}
+
+bool IsPartialPictureName(const char* entry)
+{
+    const std::string_view name = entry;
+    return name.starts_with("orvel-") && name.ends_with(".bmp.part");
+}
+
+std::optional<std::uint16_t> FreePictureNumber(std::uint16_t counter)
+{
+    for (std::uint32_t step = 0; step <= UINT16_MAX; ++step) {
+        const auto number = static_cast<std::uint16_t>(counter + step);
+        const std::string name = PictureFileName(number);
+        // A file left by an interrupted save is cleared by the next one; anything else there is the user's.
+        if (EntryAt(name) == Entry::Missing && EntryAt(PartialPictureName(name)) != Entry::Other)
+            return number;
+    }
+    return std::nullopt;
+}
+
+bool SavePictureFile(SDL_Surface* surface, const std::string& name, FileFailure& failure)
 {
     std::vector<std::uint8_t> bmp;
     if (!EncodeBmp(surface, bmp)) {
-        error = SDL_GetError();
+        failure = {name, SDL_GetError()};
         return false;
     }
-    const std::string partial = name + ".part";
-    const int fd = open(partial.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd == -1) {
-        error = std::strerror(errno);
+    const std::string partial = PartialPictureName(name);
+    // What an interrupted save left goes first, so that the new file is
+    // created afresh, with the permissions of a new file.
+    if (EntryAt(partial) == Entry::RegularFile)
+        unlink(partial.c_str());
+    std::string reason;
+    FileDescriptor file(OpenRegularFile(partial.c_str(), O_WRONLY | O_CREAT | O_EXCL, kFileMode, reason));
+    if (file.get() == -1) {
+        // Something the save did not leave in the way is named as it is.
+        failure = {EntryAt(partial) == Entry::Other ? partial : name, reason};
         return false;
     }
-    // A card reports a full disk or a write error as late as the flush.
-    bool written = WriteAll(fd, bmp.data(), bmp.size()) && fsync(fd) == 0;
-    int failure = errno;
-    if (close(fd) != 0 && written) {
-        written = false;
-        failure = errno;
+    if (!WriteAndClose(file, bmp.data(), bmp.size()) || !RenameWithoutReplacing(partial, name)) {
+        failure = {name, std::strerror(errno)};
+        unlink(partial.c_str());
+        return false;
     }
-    if (written && rename(partial.c_str(), name.c_str()) == 0)
-        return true;
-    if (written)
-        failure = errno;
-    unlink(partial.c_str());
-    error = std::strerror(failure);
-    return false;
+    return true;
+}
+
+void SaveNextPicture(SDL_Surface* surface)
+{
+    const std::uint16_t counter = ReadPictureCounter();
+    // A number whose picture is already there is passed over, never written over.
+    const std::optional<std::uint16_t> number = FreePictureNumber(counter);
+    if (!number) {
+        ReportFailure(PictureFileName(counter), "every picture number is taken");
+        return;
+    }
+    const std::string name = PictureFileName(*number);
+    FileFailure failure;
+    if (!SavePictureFile(surface, name, failure)) {
+        // The number stays free for the next picture.
+        ReportFailure(failure.file, failure.reason);
+        return;
+    }
+    std::string reason;
+    const bool counted = WritePictureCounter(static_cast<std::uint16_t>(*number + 1), reason);
+    std::printf("PHOTOORVEL: Written to %s!\n", name.c_str());
+    if (!counted)
+        ReportFailure(kCounterFile, reason);
 }

@@ -12,17 +12,20 @@
 #include <sys/mman.h>
 #include <sys/stat.h>
 
+#include "bounded_file.h"
 #include "config.h"
 #include "device.h"
 #include "log.h"
 #include "real.h"
 #include "scene.h"
 #include "served_frames.h"
-#include "v4l1.h"
+#include "v4l1_records.h"
 
 namespace sim {
 
 namespace {
+
+using namespace v4l1;
 
 constexpr int kMinWidth = 160, kMinHeight = 120;
 constexpr int kMaxWidth = 640, kMaxHeight = 480;
@@ -72,10 +75,16 @@ public:
             Log("video0", "read %zu -> again", count);
             return -EAGAIN;
         }
+        if (config_.faults.readErrors) {
+            Log("video0", "read %zu -> EIO", count);
+            return -EIO;
+        }
         const std::size_t size = FrameSize();
-        const std::size_t served = std::min(count, size);
-        MakeFrame(size);
-        std::memcpy(buffer, frame_.data(), served);
+        const std::size_t served = config_.faults.shortReads ? std::min(count, size) / 2 : std::min(count, size);
+        if (size > 0) {
+            MakeFrame(size);
+            std::memcpy(buffer, frame_.data(), served);
+        }
         ++servedFrames;
         Log("video0", "read %zu -> %zu", count, served);
         return static_cast<ssize_t>(served);
@@ -100,8 +109,8 @@ public:
         }
         case VIDIOCGWIN: {
             video_window window{};
-            window.width = width_;
-            window.height = height_;
+            window.width = config_.faults.zeroWindow ? 0 : width_;
+            window.height = config_.faults.zeroWindow ? 0 : height_;
             std::memcpy(argument, &window, sizeof window);
             Log("video0", "VIDIOCGWIN %ux%u", width_, height_);
             return 0;
@@ -109,7 +118,7 @@ public:
         case VIDIOCSWIN: {
             video_window window;
             std::memcpy(&window, argument, sizeof window);
-            if (window.width < kMinWidth || window.width > kMaxWidth || window.height < kMinHeight ||
+            if (config_.faults.refuseSettings || window.width < kMinWidth || window.width > kMaxWidth || window.height < kMinHeight ||
                 window.height > kMaxHeight) {
                 Log("video0", "VIDIOCSWIN %ux%u refused", window.width, window.height);
                 return -EINVAL;
@@ -126,7 +135,7 @@ public:
         case VIDIOCSPICT: {
             video_picture picture;
             std::memcpy(&picture, argument, sizeof picture);
-            if (DepthOfPalette(picture.palette) != picture.depth) {
+            if (config_.faults.refuseSettings || DepthOfPalette(picture.palette) != picture.depth) {
                 Log("video0", "VIDIOCSPICT depth=%u palette=%u refused", picture.depth, picture.palette);
                 return -EINVAL;
             }
@@ -144,7 +153,10 @@ public:
     ~Camera() override { Log("video0", "close"); }
 
 private:
-    std::size_t FrameSize() const { return std::size_t(width_) * height_ * picture_.depth / 8; }
+    std::size_t FrameSize() const
+    {
+        return config_.faults.zeroWindow ? 0 : std::size_t(width_) * height_ * picture_.depth / 8;
+    }
 
     // Paces the frames at the configured rate; false when a non-blocking read
     // comes before the next frame is due.
@@ -226,17 +238,16 @@ private:
     std::vector<std::uint8_t> frame_;
 };
 
+// Enough for a hundred frames of the largest window at 32 bits per pixel.
+constexpr std::size_t kLargestFrameFile = std::size_t{100} * kMaxWidth * kMaxHeight * 4;
+
 bool LoadFile(const std::string& path, std::vector<std::uint8_t>& bytes)
 {
-    const int fd = real::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
+    if (!ReadBoundedFile(path, kLargestFrameFile, "camera file", bytes))
         return false;
-    std::uint8_t chunk[65536];
-    ssize_t got;
-    while ((got = real::read(fd, chunk, sizeof chunk)) > 0)
-        bytes.insert(bytes.end(), chunk, chunk + got);
-    real::close(fd);
-    return got == 0 && !bytes.empty();
+    if (bytes.empty())
+        ReportOnce("orvel-sim: the camera file " + path + " is empty");
+    return !bytes.empty();
 }
 
 }  // namespace

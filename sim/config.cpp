@@ -20,17 +20,46 @@ const char* Setting(const char* name)
     return value != nullptr && *value != '\0' ? value : nullptr;
 }
 
-// Reports each value that cannot be understood once, however often it is read.
 void ReportBadSetting(const char* name, const char* value, const char* expected)
+{
+    ReportOnce("orvel-sim: " + std::string(name) + "=" + value + " is not " + expected + "; using the default");
+}
+
+CameraFaults ReadCameraFaults(const char* setting)
+{
+    CameraFaults faults;
+    std::string_view rest = setting;
+    while (!rest.empty()) {
+        const auto comma = rest.find(',');
+        const std::string_view word = rest.substr(0, comma);
+        rest = comma == std::string_view::npos ? std::string_view{} : rest.substr(comma + 1);
+        if (word == "short-read") {
+            faults.shortReads = true;
+        } else if (word == "read-error") {
+            faults.readErrors = true;
+        } else if (word == "refuse-settings") {
+            faults.refuseSettings = true;
+        } else if (word == "zero-window") {
+            faults.zeroWindow = true;
+        } else {
+            ReportBadSetting("ORVEL_SIM_CAMERA_FAULTS", setting,
+                             "a list of short-read, read-error, refuse-settings and zero-window");
+            return {};
+        }
+    }
+    return faults;
+}
+
+}  // namespace
+
+void ReportOnce(const std::string& message)
 {
     static std::mutex lock;
     static auto* reported = new std::set<std::string>;  // never destroyed: devices open until exit
     std::lock_guard guard(lock);
-    if (reported->insert(std::string(name) + "=" + value).second)
-        std::fprintf(stderr, "orvel-sim: %s=%s is not %s; using the default\n", name, value, expected);
+    if (reported->insert(message).second)
+        std::fprintf(stderr, "%s\n", message.c_str());
 }
-
-}  // namespace
 
 CameraConfig ReadCameraConfig()
 {
@@ -44,10 +73,17 @@ CameraConfig ReadCameraConfig()
         config.source = CameraConfig::Source::File;
         config.file = camera;
     }
-    if (const char* fps = std::getenv("ORVEL_SIM_FPS"); fps != nullptr && *fps != '\0') {
-        const double value = std::strtod(fps, nullptr);
-        config.framesPerSecond = value > 0 ? value : 0;
+    if (const char* fps = Setting("ORVEL_SIM_FPS")) {
+        char* end = nullptr;
+        const double value = std::strtod(fps, &end);
+        // Up to a frame a microsecond; beyond that the rate means nothing.
+        if (*end == '\0' && value >= 0 && value <= 1e6)
+            config.framesPerSecond = value;
+        else
+            ReportBadSetting("ORVEL_SIM_FPS", fps, "a number of frames per second from 0 to 1000000");
     }
+    if (const char* faults = Setting("ORVEL_SIM_CAMERA_FAULTS"))
+        config.faults = ReadCameraFaults(faults);
     return config;
 }
 
@@ -93,6 +129,17 @@ CardConfig ReadCardConfig()
         ReportBadSetting("ORVEL_SIM_CARD", card, "BLOCKSxSIZE (such as 262144x4096) or none");
     }
     return config;
+}
+
+bool FsyncFails()
+{
+    const char* fsync = Setting("ORVEL_SIM_FSYNC");
+    if (fsync == nullptr || std::strcmp(fsync, "ok") == 0)
+        return false;
+    if (std::strcmp(fsync, "fail") == 0)
+        return true;
+    ReportBadSetting("ORVEL_SIM_FSYNC", fsync, "ok or fail");
+    return false;
 }
 
 bool LedStartsHigh()

@@ -8,8 +8,17 @@
 
 namespace sim {
 
+// Ways the camera can misbehave, for trying its clients.
+struct CameraFaults {
+    bool shortReads = false;      // every read serves half of what it could
+    bool readErrors = false;      // every read fails with EIO
+    bool refuseSettings = false;  // VIDIOCSWIN and VIDIOCSPICT always fail with EINVAL
+    bool zeroWindow = false;      // the window reads back as 0x0 and frames have no bytes
+};
+
 struct CameraConfig {
     enum class Source { Scene, None, File };
+    CameraFaults faults;
     Source source = Source::Scene;
     std::string file;          // raw frames, for Source::File
     double framesPerSecond = 25;  // 0: a frame is ready whenever it is asked for
@@ -17,6 +26,8 @@ struct CameraConfig {
 
 // ORVEL_SIM_CAMERA: "scene" (default), "none" (unplugged) or a raw frame file.
 // ORVEL_SIM_FPS: frames per second (default 25; 0 for no waiting).
+// ORVEL_SIM_CAMERA_FAULTS: a comma-separated list of "short-read",
+// "read-error", "refuse-settings" and "zero-window" (default none).
 CameraConfig ReadCameraConfig();
 
 // ORVEL_SIM_JOYSTICK: the script that drives the joystick; empty when there is no joystick.
@@ -38,6 +49,13 @@ struct CardConfig {
 
 // ORVEL_SIM_CARD: "BLOCKSxSIZE", free blocks of SIZE bytes, or "none" (no card mounted).
 CardConfig ReadCardConfig();
+
+// ORVEL_SIM_FSYNC: "fail" makes every flush of a file (fsync, fdatasync) fail
+// with EIO, as a failing card does; "ok" (default) leaves them to the system.
+bool FsyncFails();
+
+// Prints `message` on standard error, once however often it comes.
+void ReportOnce(const std::string& message);
 
 // ORVEL_SIM_LED: "low" starts the LED line low; "high" (default) starts it high.
 bool LedStartsHigh();

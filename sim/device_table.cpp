@@ -36,6 +36,20 @@ std::shared_ptr<OpenDevice> DeviceTable::Remove(int fd)
     return device;
 }
 
+void DeviceTable::RemoveRange(unsigned first, unsigned last)
+{
+    std::map<int, std::shared_ptr<OpenDevice>> gone;  // destroyed outside the lock
+    std::lock_guard guard(lock_);
+    for (auto it = devices_.begin(); it != devices_.end();) {
+        const auto fd = static_cast<unsigned>(it->first);
+        if (fd >= first && fd <= last) {
+            gone.insert(devices_.extract(it++));
+        } else {
+            ++it;
+        }
+    }
+}
+
 DeviceTable& Devices()
 {
     static DeviceTable* table = new DeviceTable;

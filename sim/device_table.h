@@ -18,6 +18,8 @@ public:
     // `copy` now refers to what `fd` refers to (or to a plain file when `fd` is one).
     void Copy(int fd, int copy);
     std::shared_ptr<OpenDevice> Remove(int fd);
+    // Every descriptor from `first` to `last`, both included.
+    void RemoveRange(unsigned first, unsigned last);
 
 private:
     std::mutex lock_;

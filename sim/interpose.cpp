@@ -3,9 +3,12 @@
 // through to the system.
 #include <cerrno>
 #include <cstdarg>
+#include <cstdio>
 #include <memory>
 
 #include <fcntl.h>
+#include <linux/close_range.h>
+#include <unistd.h>
 
 #include "device.h"
 #include "device_table.h"
@@ -37,9 +40,16 @@ int OpenVirtual(const char* path, int flags)
     return fd;
 }
 
+// A caller passes a mode only with O_CREAT or O_TMPFILE; O_TMPFILE holds
+// O_DIRECTORY, which alone comes without one.
+bool HasModeArgument(int flags)
+{
+    return (flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE;
+}
+
 mode_t ModeArgument(int flags, va_list arguments)
 {
-    return (flags & (O_CREAT | O_TMPFILE)) != 0 ? static_cast<mode_t>(va_arg(arguments, int)) : 0;
+    return HasModeArgument(flags) ? static_cast<mode_t>(va_arg(arguments, int)) : 0;
 }
 
 int OpenEither(const char* path, int flags, mode_t mode)
@@ -134,6 +144,32 @@ __attribute__((visibility("default"))) int close(int fd)
     // The device goes when its last descriptor does.
     Devices().Remove(fd);
     return sim::real::close(fd);
+}
+
+// Descriptors closed in one sweep stop being devices too. With
+// CLOSE_RANGE_CLOEXEC nothing is closed yet.
+__attribute__((visibility("default"))) int close_range(unsigned first, unsigned last, int flags)
+{
+    const int result = sim::real::close_range(first, last, flags);
+    if (result == 0 && (flags & CLOSE_RANGE_CLOEXEC) == 0)
+        Devices().RemoveRange(first, last);
+    return result;
+}
+
+__attribute__((visibility("default"))) void closefrom(int first)
+{
+    Devices().RemoveRange(static_cast<unsigned>(first < 0 ? 0 : first), ~0u);
+    sim::real::closefrom(first);
+}
+
+// A stream made over a device closes its descriptor inside the C library,
+// past close above.
+__attribute__((visibility("default"))) int fclose(FILE* stream)
+{
+    const int fd = stream != nullptr ? fileno(stream) : -1;
+    if (fd >= 0)
+        Devices().Remove(fd);
+    return sim::real::fclose(stream);
 }
 
 // Duplicates share the device, as they share an open file.

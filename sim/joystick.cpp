@@ -8,11 +8,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <fstream>
 #include <mutex>
 #include <span>
-#include <sstream>
 
+#include "bounded_file.h"
 #include "config.h"
 #include "device.h"
 #include "joystick_abi.h"
@@ -26,6 +25,8 @@ namespace {
 
 constexpr char kName[] = "Orvel virtual joystick";
 constexpr std::uint32_t kDriverVersion = 0x020100;
+// Far more than any script a person writes.
+constexpr std::size_t kLargestScript = 1 << 20;
 
 // The script's progress belongs to the process, not to one open: SDL opens the
 // device once to look at it and again to use it, and a program may close and
@@ -37,13 +38,10 @@ public:
         std::lock_guard guard(lock_);
         if (path == path_)
             return;
-        std::ifstream file(path);
-        std::ostringstream text;
-        text << file.rdbuf();
-        if (!file)
-            std::fprintf(stderr, "orvel-sim: cannot read the joystick script %s\n", path.c_str());
+        std::vector<std::uint8_t> text;
+        ReadBoundedFile(path, kLargestScript, "joystick script", text);
         path_ = path;
-        lines_ = ParseJoystickScript(text.str(), path);
+        lines_ = ParseJoystickScript(std::string_view(reinterpret_cast<const char*>(text.data()), text.size()), path);
         next_ = 0;
         lastDelivery_ = ElapsedMilliseconds();
         pendingRelease_ = -1;

@@ -32,6 +32,24 @@ int close(int fd)
     return next(fd);
 }
 
+int close_range(unsigned first, unsigned last, int flags)
+{
+    static const auto next = Next<int (*)(unsigned, unsigned, int)>("close_range");
+    return next(first, last, flags);
+}
+
+void closefrom(int first)
+{
+    static const auto next = Next<void (*)(int)>("closefrom");
+    next(first);
+}
+
+int fclose(FILE* stream)
+{
+    static const auto next = Next<int (*)(FILE*)>("fclose");
+    return next(stream);
+}
+
 ssize_t read(int fd, void* buffer, std::size_t count)
 {
     static const auto next = Next<ssize_t (*)(int, void*, std::size_t)>("read");
@@ -54,6 +72,18 @@ int fcntl(int fd, int command, long argument)
 {
     static const auto next = Next<int (*)(int, int, ...)>("fcntl");
     return next(fd, command, argument);
+}
+
+int fsync(int fd)
+{
+    static const auto next = Next<int (*)(int)>("fsync");
+    return next(fd);
+}
+
+int fdatasync(int fd)
+{
+    static const auto next = Next<int (*)(int)>("fdatasync");
+    return next(fd);
 }
 
 int dup(int fd)

@@ -8,16 +8,22 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <cstdio>
 
 namespace sim::real {
 
 int open(const char* path, int flags, mode_t mode = 0);
 int openat(int dirfd, const char* path, int flags, mode_t mode = 0);
 int close(int fd);
+int close_range(unsigned first, unsigned last, int flags);
+void closefrom(int first);
+int fclose(FILE* stream);
 ssize_t read(int fd, void* buffer, std::size_t count);
 ssize_t write(int fd, const void* buffer, std::size_t count);
 int ioctl(int fd, unsigned long request, void* argument);
 int fcntl(int fd, int command, long argument);
+int fsync(int fd);
+int fdatasync(int fd);
 int dup(int fd);
 int dup2(int fd, int target);
 int dup3(int fd, int target, int flags);

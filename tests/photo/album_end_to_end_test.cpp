@@ -2,6 +2,8 @@
 // album, its full view, back to capture, quit.
 #include <algorithm>
 
+#include <sys/stat.h>
+
 #include "photo_run.h"
 
 namespace {
@@ -41,6 +43,42 @@ TEST_F(AlbumEndToEndTest, CaptureAlbumFullViewAndBack)
     }
     EXPECT_TRUE(sawPage);
     EXPECT_TRUE(sawFullView);
+}
+
+// A hostile card: pipes in place of the counter and in the album, a BMP that
+// claims an absurd height, a picture already under the counter's number. The
+// program neither hangs nor crashes nor replaces the picture.
+TEST_F(AlbumEndToEndTest, HostileCardNeitherBlocksNorCrashesNorLosesAPicture)
+{
+    ProvideData({"osd.bmp"});
+    MakeFolder("capture");
+    UseUniformCamera(130, 140, 150);
+    ASSERT_EQ(mkfifo((dir_ / "photoorvel.dat").c_str(), 0644), 0);
+    ASSERT_EQ(mkfifo((dir_ / "capture/pipe").c_str(), 0644), 0);
+    testsupport::WriteFile(dir_ / "capture/orvel-000001.bmp", {'o', 'l', 'd'});
+    std::vector<std::uint8_t> tall(54 + 320 * 3 * 2);
+    tall[0] = 'B', tall[1] = 'M', tall[10] = 54, tall[14] = 40, tall[18] = 0x40, tall[19] = 1, tall[26] = 1, tall[28] = 24;
+    tall[22] = 0x40, tall[23] = 0x42, tall[24] = 0x0F;  // 1000000 rows
+    testsupport::WriteFile(dir_ / "capture/tall.bmp", tall);
+
+    // A picture, the album's page and each entry's full view, back, quit.
+    const testsupport::ProgramRun run = Run(
+        "frame 2 press 10\n"
+        "frame 3 press 14\n"
+        "after 400 press 18\nafter 300 press 18\n"
+        "after 300 press 6\nafter 300 press 18\nafter 300 press 18\n"
+        "after 300 press 3\nafter 300 press 18\nafter 300 press 18\n"
+        "after 300 press 5\nafter 300 press 18\nafter 300 press 18\n"
+        "after 300 press 8\n",
+        {});
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("PHOTOORVEL: Written to ./capture/orvel-000002.bmp!\n"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("PHOTOORVEL: Could not write ./photoorvel.dat: not a regular file\n"), std::string::npos);
+    EXPECT_NE(run.output.find("PHOTOORVEL: Cannot show ./capture/pipe: not a regular file\n"), std::string::npos);
+    EXPECT_NE(run.output.find("PHOTOORVEL: Cannot show ./capture/tall.bmp: its size 320x1000000 is not 1 to 16384 "
+                              "pixels each way\n"),
+              std::string::npos);
+    EXPECT_EQ(testsupport::ReadFile(dir_ / "capture/orvel-000001.bmp"), "old");
 }
 
 }  // namespace

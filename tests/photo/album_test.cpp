@@ -1,9 +1,12 @@
 // The album on the program's screen: pages, highlight, full view, listing.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
 
 #include "album.h"
 #include "capture.h"
@@ -246,13 +249,15 @@ TEST_F(AlbumTest, FullViewCoversTheScreenAndEndsTheProgramOnEight)
 TEST_F(AlbumTest, EntriesThatAreNotPicturesShowBlackAndAreReported)
 {
     std::filesystem::create_directory("capture/folder");
+    // A pipe would block a program that opened it to read.
+    ASSERT_EQ(mkfifo("capture/pipe", 0644), 0);
     testsupport::WriteFile("capture/notes.txt", {'h', 'i'});
     SavePicture("orvel-100000.bmp", 320, 240, PictureColour(0));
     // A picture cut short, as a full card or a pulled card leaves it.
     const std::string whole = testsupport::ReadFile("capture/orvel-100000.bmp");
     testsupport::WriteFile("capture/broken.bmp", std::vector<std::uint8_t>(whole.begin(), whole.begin() + 1000));
     Listing();
-    ASSERT_EQ(order_.size(), 4u);
+    ASSERT_EQ(order_.size(), 5u);
 
     const std::string printed = Run({{150, {18}}, {300, {}}, {450, {18}}, {600, {14}}});
     for (std::size_t slot = 0; slot < 4; ++slot) {
@@ -263,7 +268,92 @@ TEST_F(AlbumTest, EntriesThatAreNotPicturesShowBlackAndAreReported)
                 << printed;
         }
     }
+    const std::string second = Run({{150, {10}}, {400, {14}}});
+    EXPECT_TRUE(SlotShows(0, order_[4] == "orvel-100000.bmp" ? PictureColour(0) : kBlack)) << order_[4];
 }
+
+TEST_F(AlbumTest, PartialFilesOfUnfinishedSavesAreNotListed)
+{
+    SavePicture("orvel-100000.bmp", 320, 240, PictureColour(0));
+    testsupport::WriteFile("capture/orvel-000001.bmp.part", {'B', 'M'});
+    int count = 0;
+    char** list = nullptr;
+    const std::string printed = testsupport::CaptureStdout([&] { list = ListDirectory("./capture/", &count); });
+    ASSERT_EQ(count, 1);
+    EXPECT_STREQ(list[0], "./capture/orvel-100000.bmp");
+    FreeFileList(list, count);
+}
+
+// A BMP header with the given fields, followed by `pixelBytes` bytes of pixels.
+std::vector<std::uint8_t> Bmp(std::int32_t width, std::int32_t height, std::uint16_t depth, std::uint32_t compression,
+                              std::size_t pixelBytes)
+{
+    std::vector<std::uint8_t> bytes(54 + pixelBytes);
+    const auto put = [&](std::size_t at, std::uint32_t value, int size) {
+        for (int i = 0; i < size; ++i)
+            bytes[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(value >> (8 * i));
+    };
+    bytes[0] = 'B', bytes[1] = 'M';
+    put(2, static_cast<std::uint32_t>(bytes.size()), 4);
+    put(10, 54, 4);
+    put(14, 40, 4);
+    put(18, static_cast<std::uint32_t>(width), 4);
+    put(22, static_cast<std::uint32_t>(height), 4);
+    put(26, 1, 2);
+    put(28, depth, 2);
+    put(30, compression, 4);
+    return bytes;
+}
+
+struct EntryCase {
+    const char* title;
+    std::vector<std::uint8_t> file;
+    const char* reason;  // empty: the entry is shown
+};
+
+void PrintTo(const EntryCase& c, std::ostream* out)
+{
+    *out << c.title;
+}
+
+class AlbumEntryTest : public AlbumTest, public ::testing::WithParamInterface<EntryCase> {};
+
+TEST_P(AlbumEntryTest, OnlySoundBmpPicturesAreDecoded)
+{
+    testsupport::WriteFile("capture/entry", GetParam().file);
+    std::string reason;
+    SDL_SetError("a stale error");
+    SDL_Surface* picture = LoadAlbumPicture("./capture/entry", reason);
+    EXPECT_EQ(picture != nullptr, *GetParam().reason == '\0') << reason;
+    if (picture != nullptr)
+        SDL_FreeSurface(picture);
+    else
+        EXPECT_EQ(reason, GetParam().reason);
+}
+
+constexpr std::size_t kRow320 = 320 * 3;
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, AlbumEntryTest,
+    ::testing::Values(
+        EntryCase{"CameraPicture", Bmp(320, 240, 24, 0, kRow320 * 240), ""},
+        EntryCase{"TopRowFirst", Bmp(320, -240, 24, 0, kRow320 * 240), ""},
+        EntryCase{"WidePicture", Bmp(4000, 1, 32, 0, 4000 * 4), ""},
+        EntryCase{"Text", {'/', '*', ' ', 'i', 'm', 'a', 'g', 'e', ' ', '*', '/', '\n'}, "not a BMP picture"},
+        EntryCase{"Empty", {}, "not a BMP picture"},
+        EntryCase{"HeaderOnly", {'B', 'M', 0, 0}, "not a BMP picture"},
+        EntryCase{"AbsurdHeight", Bmp(320, 1000000, 24, 0, kRow320 * 2),
+                  "its size 320x1000000 is not 1 to 16384 pixels each way"},
+        EntryCase{"AbsurdTopRowFirstHeight", Bmp(320, INT32_MIN, 24, 0, kRow320 * 2),
+                  "its size 320x2147483648 is not 1 to 16384 pixels each way"},
+        EntryCase{"TooWide", Bmp(16385, 1, 24, 0, 16385 * 3 + 1), "its size 16385x1 is not 1 to 16384 pixels each way"},
+        EntryCase{"NoWidth", Bmp(0, 240, 24, 0, 0), "its size 0x240 is not 1 to 16384 pixels each way"},
+        EntryCase{"NegativeWidth", Bmp(-320, 240, 24, 0, kRow320 * 240), "its size -320x240 is not 1 to 16384 pixels each way"},
+        EntryCase{"CutShort", Bmp(320, 240, 24, 0, kRow320 * 239), "the picture is cut short"},
+        EntryCase{"Palette", Bmp(320, 240, 8, 0, 320 * 240), "a kind of BMP this program does not show"},
+        EntryCase{"RunLengthCoded", Bmp(320, 240, 8, 1, 320 * 240), "a kind of BMP this program does not show"},
+        EntryCase{"OddDepth", Bmp(320, 240, 7, 0, 320 * 240), "a kind of BMP this program does not show"}),
+    [](const auto& info) { return std::string(info.param.title); });
 
 TEST_F(AlbumTest, PicturesOfOtherSizesAreSampledWithinThemselves)
 {
