@@ -76,13 +76,15 @@ TEST_F(PictureEndToEndTest, PicturesUnderSeveralEffectsAreNumberedAndSavedAsShow
     for (int y = 0; y < 240; ++y)
         EXPECT_EQ(scanlines.At(10, y), y % 4 < 2 ? 0x828C96u : 0u) << y;
 
-    // The LED line goes low for each save and high again 2.4 s later.
+    // The LED line goes low for each save and high again 2.4 s later. The virtual handheld
+    // sees the latch by polling it, so on a busy machine it may see the low edge a little late.
+    constexpr int PollingSlack = 50;
     const std::vector<LedChange> led = LedChanges(dir_ / "sim.log");
     ASSERT_EQ(led.size(), 6u);
     for (std::size_t i = 0; i < led.size(); i += 2) {
         EXPECT_FALSE(led[i].high);
         EXPECT_TRUE(led[i + 1].high);
-        EXPECT_GE(led[i + 1].time - led[i].time, 2400);
+        EXPECT_GE(led[i + 1].time - led[i].time, 2400 - PollingSlack);
     }
 
     // The viewfinder shows the battery's level 2 and the card's 5 free pictures.
