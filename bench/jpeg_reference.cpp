@@ -1,5 +1,7 @@
 #include "jpeg_reference.h"
 
+#include "frame_bench.h"
+
 #include <stdexcept>
 #include <string>
 
@@ -57,6 +59,21 @@ void JpegReference::Decode()
     Check(tjDecompressToYUVPlanes(decompressor_, jpeg_.data(), jpeg_.size(), planes, decoded_.width, strides,
                                   decoded_.height, 0),
           decompressor_, "JPEG decompression");
+}
+
+void JpegDecodeFrames(benchmark::State& state, const tools::YuvPicture& picture, double luma_psnr)
+{
+    JpegReference jpeg(picture, luma_psnr);
+    for (auto _ : state) {
+        jpeg.Decode();
+        benchmark::ClobberMemory();
+    }
+    CountPixels(state, picture.width, picture.height);
+    state.counters["quality"] = jpeg.Quality();
+    state.counters["Y dB"] = jpeg.LumaPsnr();
+    state.counters["bytes"] = double(jpeg.CompressedBytes());
+    if (!jpeg.Reached())
+        state.SetLabel("no quality reaches the PSNR");
 }
 
 }  // namespace bench

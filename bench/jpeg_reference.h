@@ -3,6 +3,7 @@
 // into planar YUV 4:2:0 as our decoders' planar output is.
 #pragma once
 
+#include <benchmark/benchmark.h>
 #include <turbojpeg.h>
 
 #include <vector>
@@ -40,5 +41,9 @@ private:
     double luma_psnr_ = 0;
     bool reached_ = false;
 };
+
+// The timed loop of whole JPEG decodes, with the rate, the quality found, its luma PSNR
+// and its compressed size as counters.
+void JpegDecodeFrames(benchmark::State& state, const tools::YuvPicture& picture, double luma_psnr);
 
 }  // namespace bench

@@ -4,9 +4,9 @@
 // the lowest JPEG quality whose luma PSNR reaches ours, as the reference decoder.
 #include <benchmark/benchmark.h>
 
-#include <cstring>
 #include <memory>
 
+#include "frame_bench.h"
 #include "host-camera.h"
 #include "jpeg_reference.h"
 #include "module-loader.h"
@@ -20,11 +20,7 @@ constexpr int Height = 288;
 constexpr std::size_t FrameBytes = Width * Height * 3 / 2;
 constexpr int Planar = 1;
 
-void CountPixels(benchmark::State& state)
-{
-    state.counters["MP/s"] = benchmark::Counter(double(Width) * Height * double(state.iterations()) / 1e6,
-                                                benchmark::Counter::kIsRate);
-}
+void CountPixels(benchmark::State& state) { bench::CountPixels(state, Width, Height); }
 
 const tools::YuvPicture& Picture()
 {
@@ -82,31 +78,11 @@ BENCHMARK(BM_OpalDecodeFrame)->ArgNames({"level", "planar"})->ArgsProduct({{1, 4
 // Argument: the Opal level whose luma PSNR the JPEG must reach.
 void BM_JpegDecodeFrame(benchmark::State& state)
 {
-    bench::JpegReference jpeg(Picture(), LumaPsnr(OpalFrame(int(state.range(0)))));
-    for (auto _ : state) {
-        jpeg.Decode();
-        benchmark::ClobberMemory();
-    }
-    CountPixels(state);
-    state.counters["quality"] = jpeg.Quality();
-    state.counters["Y dB"] = jpeg.LumaPsnr();
-    state.counters["bytes"] = double(jpeg.CompressedBytes());
-    if (!jpeg.Reached())
-        state.SetLabel("no quality reaches the PSNR");
+    bench::JpegDecodeFrames(state, Picture(), LumaPsnr(OpalFrame(int(state.range(0)))));
 }
 BENCHMARK(BM_JpegDecodeFrame)->ArgName("opal_level")->Arg(1)->Arg(4)->Arg(7);
 
-void BM_MemcpyOutputFrame(benchmark::State& state)
-{
-    std::vector<u8> from(FrameBytes, 128), to(FrameBytes);
-    for (auto _ : state) {
-        std::memcpy(to.data(), from.data(), FrameBytes);
-        benchmark::DoNotOptimize(to.data());
-        benchmark::ClobberMemory();
-    }
-    CountPixels(state);
-}
-BENCHMARK(BM_MemcpyOutputFrame);
+BENCHMARK(bench::MemcpyOutputFrame)->Name("BM_MemcpyOutputFrame")->Args({Width, Height, FrameBytes});
 
 }  // namespace
 
