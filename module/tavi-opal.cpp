@@ -3,9 +3,161 @@
 #include "tavi-opal.h"
 
 #include "tavi-layout.h"
-#include "tavi-opal-band.h"
+#include "tavi-bit-reader.h"
 
 namespace opal {
+
+// The constant tables of the format, declared in tavi-opal-format.h.
+constexpr u8 ScanU[16] = {0, 0, 1, 2, 1, 0, 0, 1, 2, 3, 3, 2, 1, 2, 3, 3};
+constexpr u8 ScanV[16] = {0, 1, 0, 0, 1, 2, 3, 2, 1, 0, 1, 2, 3, 3, 2, 3};
+
+constexpr s32 Basis[4][4] = {
+    {178, 178, 178, 178},
+    {237, 98, -98, -237},
+    {178, -178, -178, 178},
+    {98, -237, 237, -98},
+};
+
+constexpr u8 ChromaLevel[8] = {0, 3, 4, 5, 6, 6, 7, 7};
+
+constexpr Code Codes[CodeCount] = {
+    {"00", CodeEnd, 0, 0},      {"100", CodeLevel, 1, 1},    {"101", CodeLevel, 1, -1},
+    {"111", CodeEscape, 0, 0},  {"0100", CodeLevel, 1, 2},   {"0101", CodeLevel, 1, -2},
+    {"01100", CodeLevel, 1, 3}, {"01101", CodeLevel, 1, -3}, {"01110", CodeLevel, 3, 1},
+    {"01111", CodeLevel, 3, -1}, {"11010", CodeLevel, 2, 1}, {"11011", CodeLevel, 2, -1},
+    {"110000", CodeLevel, 1, 4}, {"110001", CodeLevel, 1, -4}, {"110010", CodeLevel, 2, 2},
+    {"110011", CodeLevel, 2, -2},
+};
+
+constexpr s32 Multipliers[8] = {1, 2, 3, 4, -1, -2, -3, -4};
+
+namespace {
+
+constexpr u32 CodesCovering(u32 index)
+{
+    u32 covering = 0;
+    for (const Code& code : Codes) {
+        const u32 mask = (1u << CodeLength(code.bits)) - 1;
+        covering += (index & mask) == CodePattern(code.bits) ? 1 : 0;
+    }
+    return covering;
+}
+
+constexpr CodeTable BuildCodeTable()
+{
+    CodeTable built{};
+    for (u32 index = 0; index < 64; ++index) {
+        for (const Code& code : Codes) {
+            const u32 length = CodeLength(code.bits);
+            if ((index & ((1u << length) - 1)) != CodePattern(code.bits))
+                continue;
+            CodeEntry& entry = built.entry[index];
+            entry.kind = code.kind;
+            if (code.kind == CodeLevel) {
+                entry.length = u8(length);
+                entry.run = code.run;
+                entry.level_selector = u8(32 * MultiplierIndex(code.level));
+            }
+        }
+    }
+    return built;
+}
+
+constexpr bool EveryIndexHasOneCode()
+{
+    for (u32 index = 0; index < 64; ++index)
+        if (CodesCovering(index) != 1)
+            return false;
+    return true;
+}
+static_assert(EveryIndexHasOneCode(), "the codes form a complete prefix code of at most 6 bits");
+
+}  // namespace
+
+constexpr CodeTable table = BuildCodeTable();
+
+constexpr u32 bitzz[8][4][16] = {
+    {{9, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2},
+     {9, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4},
+     {9, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6},
+     {9, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8}},
+    {{9, 2, 2, 2, 2, 2, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0},
+     {9, 4, 4, 3, 3, 3, 3, 3, 3, 3, 2, 2, 2, 2, 2, 2},
+     {9, 6, 6, 6, 6, 6, 5, 5, 5, 5, 5, 5, 5, 4, 4, 4},
+     {9, 8, 8, 8, 8, 8, 7, 7, 7, 7, 7, 7, 7, 6, 6, 6}},
+    {{9, 2, 2, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0},
+     {9, 3, 3, 3, 3, 3, 3, 3, 3, 3, 2, 2, 2, 2, 2, 2},
+     {9, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 4, 4, 4},
+     {9, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 6, 6, 6}},
+    {{9, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0},
+     {9, 2, 2, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0},
+     {9, 5, 5, 5, 5, 5, 4, 4, 4, 4, 4, 4, 4, 3, 3, 3},
+     {9, 7, 7, 7, 7, 7, 6, 6, 6, 6, 6, 6, 6, 5, 5, 5}},
+    {{9, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+     {9, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0},
+     {9, 5, 5, 4, 4, 4, 4, 4, 4, 4, 3, 3, 3, 3, 3, 3},
+     {9, 7, 7, 6, 6, 6, 6, 6, 6, 6, 5, 5, 5, 5, 5, 5}},
+    {{9, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+     {9, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+     {9, 4, 4, 4, 4, 4, 3, 3, 3, 3, 3, 3, 3, 2, 2, 2},
+     {9, 6, 6, 6, 6, 6, 5, 5, 5, 5, 5, 5, 5, 4, 4, 4}},
+    {{9, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+     {9, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+     {9, 4, 4, 3, 3, 3, 3, 3, 3, 3, 2, 2, 2, 2, 2, 2},
+     {9, 6, 6, 5, 5, 5, 5, 5, 5, 5, 4, 4, 4, 4, 4, 4}},
+    {{9, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+     {9, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+     {9, 3, 3, 3, 3, 3, 2, 2, 2, 2, 2, 2, 2, 1, 1, 1},
+     {9, 5, 5, 5, 5, 5, 4, 4, 4, 4, 4, 4, 4, 3, 3, 3}},
+};
+
+constexpr u32 qzz[8][4][16] = {
+    {{1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1},
+     {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1},
+     {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1},
+     {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}},
+    {{1, 1, 1, 1, 1, 1, 2, 2, 2, 2, 2, 2, 2, 2, 2, 4},
+     {1, 1, 1, 2, 2, 2, 2, 2, 2, 2, 4, 4, 4, 4, 4, 4},
+     {1, 1, 1, 1, 1, 1, 2, 2, 2, 2, 2, 2, 2, 4, 4, 4},
+     {1, 1, 1, 1, 1, 1, 2, 2, 2, 2, 2, 2, 2, 4, 4, 4}},
+    {{1, 1, 1, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 4},
+     {1, 2, 2, 2, 2, 2, 2, 2, 2, 2, 4, 4, 4, 4, 4, 4},
+     {1, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 4, 4, 4},
+     {1, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 4, 4, 4}},
+    {{1, 2, 2, 2, 2, 2, 2, 2, 2, 2, 4, 4, 4, 4, 4, 4},
+     {1, 4, 4, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 16, 16, 16},
+     {1, 2, 2, 2, 2, 2, 4, 4, 4, 4, 4, 4, 4, 8, 8, 8},
+     {1, 2, 2, 2, 2, 2, 4, 4, 4, 4, 4, 4, 4, 8, 8, 8}},
+    {{1, 2, 2, 2, 2, 2, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4},
+     {1, 8, 8, 8, 8, 8, 8, 8, 8, 8, 16, 16, 16, 16, 16, 16},
+     {1, 2, 2, 4, 4, 4, 4, 4, 4, 4, 8, 8, 8, 8, 8, 8},
+     {1, 2, 2, 4, 4, 4, 4, 4, 4, 4, 8, 8, 8, 8, 8, 8}},
+    {{1, 2, 2, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4},
+     {1, 8, 8, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16},
+     {1, 4, 4, 4, 4, 4, 8, 8, 8, 8, 8, 8, 8, 16, 16, 16},
+     {1, 4, 4, 4, 4, 4, 8, 8, 8, 8, 8, 8, 8, 16, 16, 16}},
+    {{1, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4},
+     {1, 8, 8, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16},
+     {1, 4, 4, 8, 8, 8, 8, 8, 8, 8, 16, 16, 16, 16, 16, 16},
+     {1, 4, 4, 8, 8, 8, 8, 8, 8, 8, 16, 16, 16, 16, 16, 16}},
+    {{1, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4},
+     {1, 8, 8, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16},
+     {1, 8, 8, 8, 8, 8, 16, 16, 16, 16, 16, 16, 16, 32, 32, 32},
+     {1, 8, 8, 8, 8, 8, 16, 16, 16, 16, 16, 16, 16, 32, 32, 32}},
+};
+
+// Away from position 0 an escaped magnitude times its step stays within 255.
+constexpr bool EscapesStayInRange()
+{
+    for (s32 j = 0; j < 8; ++j)
+        for (s32 k = 0; k < 4; ++k)
+            for (s32 p = 1; p < 16; ++p)
+                if (((1u << bitzz[j][k][p]) - 1) * qzz[j][k][p] > 255)
+                    return false;
+    return true;
+}
+static_assert(EscapesStayInRange());
+
 
 constinit s32 multiply[512][6] = {};
 constinit s32 valuesDC[512] = {};
@@ -19,6 +171,67 @@ namespace {
 
 // The basis weight products that multiply holds, in its order.
 constexpr s32 WeightProducts[6] = {178 * 178, 178 * 237, 178 * 98, 237 * 237, 237 * 98, 98 * 98};
+
+// A coefficient at scan position P adds Basis[u][r] * Basis[v][c] times its value to
+// accumulator 4r + c. Each such product is one of the six of a multiply entry, with a
+// sign; both are fixed per position and sample, so each position gets its own sixteen
+// additions, chosen at compile time.
+constexpr s32 WeightClass(s32 weight)
+{
+    const s32 magnitude = weight < 0 ? -weight : weight;
+    return magnitude == 178 ? 0 : magnitude == 237 ? 1 : 2;
+}
+
+constexpr s32 ProductOf[3][3] = {{0, 1, 2}, {1, 3, 4}, {2, 4, 5}};
+
+template <s32 P, s32 Sample>
+struct BasisTerm {
+    static constexpr s32 row_weight = Basis[ScanU[P]][Sample / 4];
+    static constexpr s32 column_weight = Basis[ScanV[P]][Sample % 4];
+    static constexpr s32 product = ProductOf[WeightClass(row_weight)][WeightClass(column_weight)];
+    static constexpr bool negative = (row_weight < 0) != (column_weight < 0);
+};
+
+// Accumulators wrap like the 32-bit registers they stand for; corrupt data may overflow them.
+template <s32 P, s32 Sample>
+void AddTerm(u32* acc, const u32* products)
+{
+    using Term = BasisTerm<P, Sample>;
+    if constexpr (Term::negative)
+        acc[Sample] -= products[Term::product];
+    else
+        acc[Sample] += products[Term::product];
+}
+
+template <s32... Samples>
+struct SampleList {};
+
+template <s32 P, s32... Samples>
+void AddTerms(u32* acc, const u32* products, SampleList<Samples...>)
+{
+    (AddTerm<P, Samples>(acc, products), ...);
+}
+
+template <s32 P>
+void AddBasis(u32* acc, const s32* entry)
+{
+    // Read each product once: to the compiler the accumulators might alias the table.
+    const u32 products[6] = {u32(entry[0]), u32(entry[1]), u32(entry[2]),
+                             u32(entry[3]), u32(entry[4]), u32(entry[5])};
+    AddTerms<P>(acc, products, SampleList<0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15>{});
+}
+
+using BasisAdder = void (*)(u32* acc, const s32* products);
+
+// Position 0 carries no coefficient: the decoder handles it before it gets here.
+constexpr BasisAdder BasisAdders[16] = {
+    nullptr,      AddBasis<1>,  AddBasis<2>,  AddBasis<3>,  AddBasis<4>,  AddBasis<5>,
+    AddBasis<6>,  AddBasis<7>,  AddBasis<8>,  AddBasis<9>,  AddBasis<10>, AddBasis<11>,
+    AddBasis<12>, AddBasis<13>, AddBasis<14>, AddBasis<15>,
+};
+
+// The final sample of an accumulator: the floor of acc / 2^15, clamped to 0..255.
+u8 SampleOf(u32 acc) { return ClampSample(s32(acc) >> AccumulatorShift); }
 
 u8 LowestSetBit(u32 step)
 {
@@ -68,8 +281,22 @@ void BuildSignMagnitudeTable()
         }
 }
 
+// The band's bits and its budget: no block or code starts once the reader has reached
+// the budget's end. A code begun just before it may take up to BudgetLookAhead bytes
+// more, which the reader still serves.
+struct BandReader : TaviBitReader {
+    static constexpr s32 BudgetLookAhead = 2;
+    const u8* budget_end;
+
+    BandReader(const u8* band, s32 budget)
+        : TaviBitReader(band + 1, band + budget + BudgetLookAhead), budget_end(band + budget)
+    {
+    }
+    bool Exhausted() const { return next >= budget_end; }
+};
+
 // Decodes the next block into acc; false when the budget ends the band first.
-bool DecodeBlock(BitReader& in, u32 level, s32 camera_param, u32* acc)
+bool DecodeBlock(BandReader& in, u32 level, s32 camera_param, u32* acc)
 {
     if (in.Exhausted())
         return false;
@@ -161,7 +388,7 @@ template <bool Planar>
 void DecodeBand(CameraTable* table, const u8* src, u8* y, u8* u, u8* v, s32 view_width, s32 band)
 {
     const s32 camera_param = table->camera_param;
-    BitReader in{src + 1, src + BudgetFor(camera_param), 0, 0};
+    BandReader in(src, BudgetFor(camera_param));
     in.Fill(3);
     const u32 luma_level = in.Peek(3);
     in.Drop(3);

@@ -8,6 +8,7 @@
 #include "decode-request.h"
 #include "host-camera.h"
 #include "module-loader.h"
+#include "tavi-jade-rom.h"
 
 namespace {
 
@@ -42,9 +43,15 @@ bool ReadWholeFile(const std::string& path, std::vector<u8>& bytes)
     return whole;
 }
 
+// The family's ROM table words in index order, one a line, as six octal digits.
 int PrintRom(const std::string& family)
 {
-    return Fail("the " + family + " ROM table is not available yet", tools::ExitRefused);
+    const bool jade = family == "jade";
+    const u32* words = jade ? &JadeRomTable[0][0][0][0] : &OnyxRomTable[0][0][0][0];
+    const std::size_t count = jade ? sizeof JadeRomTable / sizeof(u32) : sizeof OnyxRomTable / sizeof(u32);
+    for (std::size_t at = 0; at < count; ++at)
+        std::printf("%06o\n", words[at]);
+    return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : Fail("cannot write the table", tools::ExitFileError);
 }
 
 int Decode(const DecodeRequest& request)

@@ -67,6 +67,33 @@ const FailureCase failureCases[] = {
 INSTANTIATE_TEST_SUITE_P(Refusals, TaviDecodeFailureTest, ::testing::ValuesIn(failureCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+struct RomCase {
+    const char* family;
+    int lines;
+    int line;           // a line of the listing, from 0
+    const char* word;   // what it holds
+};
+
+class TaviDecodePrintRomTest : public ::testing::TestWithParam<RomCase> {};
+
+// Words in index order ([compression index][pass][level][block type]), six octal digits.
+TEST_P(TaviDecodePrintRomTest, ListsEveryWordInIndexOrder)
+{
+    const RomCase& c = GetParam();
+    ScratchDir dir;
+    const ToolRun run = RunDecode(dir, std::string("--print-rom ") + c.family + " >" + (dir / "rom.txt"));
+    ASSERT_EQ(run.status, 0) << run.errors;
+    const std::string listing = ReadFile(dir / "rom.txt");
+    ASSERT_EQ(listing.size(), std::size_t(7 * c.lines));
+    EXPECT_EQ(listing.substr(std::size_t(7 * c.line), 7), std::string(c.word) + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Families, TaviDecodePrintRomTest,
+                         ::testing::Values(RomCase{"jade", 4096, 7, "000001"},
+                                           RomCase{"jade", 4096, ((15 * 2 + 0) * 16 + 14) * 8 + 7, "567777"},
+                                           RomCase{"onyx", 2048, ((7 * 2 + 1) * 16 + 14) * 8 + 4, "344444"}),
+                         [](const auto& info) { return std::string(info.param.family) + std::to_string(info.index); });
+
 // A folder opens but cannot be read.
 TEST(TaviDecodeTest, FolderAsInputIsAnUnreadableFile)
 {

@@ -1,0 +1,58 @@
+// The Jade family (camera types 675, 680, 690) and the Onyx family (720, 730, 740,
+// 750): one compression scheme, one per-camera decoding table, one code path.
+#pragma once
+
+#include "tavi-decompressor.h"
+
+extern "C" {
+// Builds the camera's jade_table from its type and mode byte (mode_bytes[2]). Types
+// outside the two families leave the table untouched.
+void tavi_init_decompress_common(s32 type, const u8* mode_bytes, void* camera_table);
+
+void tavix_init_decompress_Jade(s32 type, s32 camera_param, const u8* mode_bytes, void* camera_table);
+void tavix_init_decompress_Onyx(s32 type, s32 camera_param, const u8* mode_bytes, void* camera_table);
+void tavix_exit_decompress_Jade();
+void tavix_exit_decompress_Onyx();
+}
+
+// Decoding of an escaped coefficient at one (pass, level, block type, zigzag position).
+struct jade_escape {
+    u8 escBits;   // magnitude bits
+    u8 escShift;  // the position's shift g
+};
+
+// The per-camera table: every multiplication the decoders would need, done at set-up.
+// Indexes: pass p (0 luma or green, 1 chroma or red and blue), quantizer level q,
+// block type B, level-code index v, zigzag position m.
+struct jade_table {
+    u8 padBits;     // 8 - dcBits
+    u8 scaleShift;  // 7 + dcBits: accumulator to sample
+    u8 dcBits;      // 6, 7 or 8
+    u8 dcMask;      // 2^dcBits - 1
+    u8 levelTable[2][16][8][8][16];       // [p][q][B][v][m]: the mulTable row of a level code
+    jade_escape escapeTable[2][16][8][16];  // [p][q][B][m]
+    s32 mulTable[256][12];                // row i: (i - 128) times each basis product
+    s8 signMagTable[8][256];              // [width][bits]: the value of a sign-magnitude field
+    s32 dcTable[256];                     // start of a block with AC coefficients
+    s32 dcFlatTable[256];                 // every accumulator of a flat block
+};
+
+static_assert(sizeof(jade_table) == 57348);
+static_assert(__builtin_offsetof(jade_table, padBits) == 0);
+static_assert(__builtin_offsetof(jade_table, scaleShift) == 1);
+static_assert(__builtin_offsetof(jade_table, dcBits) == 2);
+static_assert(__builtin_offsetof(jade_table, dcMask) == 3);
+static_assert(__builtin_offsetof(jade_table, levelTable) == 4);
+static_assert(__builtin_offsetof(jade_table, escapeTable) == 32772);
+static_assert(__builtin_offsetof(jade_table, mulTable) == 40964);
+static_assert(__builtin_offsetof(jade_table, signMagTable) == 53252);
+static_assert(__builtin_offsetof(jade_table, dcTable) == 55300);
+static_assert(__builtin_offsetof(jade_table, dcFlatTable) == 56324);
+
+namespace jade {
+
+// What the Jade and Onyx records announce to the host.
+constexpr s32 TableSize = 60000;
+static_assert(sizeof(jade_table) <= TableSize);
+
+}  // namespace jade
