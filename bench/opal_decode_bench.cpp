@@ -82,7 +82,10 @@ void BM_JpegDecodeFrame(benchmark::State& state)
 }
 BENCHMARK(BM_JpegDecodeFrame)->ArgName("opal_level")->Arg(1)->Arg(4)->Arg(7);
 
-BENCHMARK(bench::MemcpyOutputFrame)->Name("BM_MemcpyOutputFrame")->Args({Width, Height, FrameBytes});
+BENCHMARK(bench::MemcpyOutputFrame)
+    ->Name("BM_MemcpyOutputFrame")
+    ->ArgNames({"width", "height", "bytes"})
+    ->Args({Width, Height, FrameBytes});
 
 }  // namespace
 

@@ -17,25 +17,6 @@ using namespace opal;
 // Block samples as the decoder's accumulators see them: block row r, column c at 4r + c.
 using BlockSamples = std::array<int, 16>;
 
-// One coded coefficient: a level code, or an escape with its zero run and field.
-struct Token {
-    const Code* code = nullptr;  // null for an escape
-    u32 zero_run = 0;
-    u32 width = 0;
-    u32 field = 0;
-
-    u32 Bits() const { return code ? CodeLength(code->bits) : u32(EscapeFixedBits) + width; }
-};
-
-struct BlockCoding {
-    bool flat = true;
-    u32 selector = 0;
-    u32 dc = 0;
-    std::vector<Token> tokens;
-    u32 bits = 0;
-    double error = 0;
-};
-
 struct BlockTarget {
     BlockSamples samples;
     u32 level;
@@ -226,16 +207,7 @@ void WriteBlock(BandWriter& out, const BlockCoding& coding)
 {
     out.Field(coding.selector, 2);
     out.Field(coding.dc, 9);
-    for (const Token& token : coding.tokens) {
-        if (token.code) {
-            out.Code(token.code->bits);
-            continue;
-        }
-        out.Code("111");
-        out.Field(token.zero_run, EscapeRunBits);
-        out.Field(token.field, token.width + 1);
-    }
-    out.Code("00");
+    WriteTokens(out, coding.tokens);
 }
 
 std::vector<BlockTarget> BandTargets(const YuvPicture& picture, int band, const OpalEncoding& encoding)
