@@ -13,6 +13,10 @@ void tavix_init_decompress_Jade(s32 type, s32 camera_param, const u8* mode_bytes
 void tavix_init_decompress_Onyx(s32 type, s32 camera_param, const u8* mode_bytes, void* camera_table);
 void tavix_exit_decompress_Jade();
 void tavix_exit_decompress_Onyx();
+void tavix_decompress_Jade(const tavi_coord* image, const tavi_coord* view, const tavi_coord* offset,
+                           const u8* src, u8* dst, s32 flags, void* camera_table, s32 bandlength);
+void tavix_decompress_Onyx(const tavi_coord* image, const tavi_coord* view, const tavi_coord* offset,
+                           const u8* src, u8* dst, s32 flags, void* camera_table, s32 bandlength);
 }
 
 // Decoding of an escaped coefficient at one (pass, level, block type, zigzag position).
@@ -54,5 +58,14 @@ namespace jade {
 // What the Jade and Onyx records announce to the host.
 constexpr s32 TableSize = 60000;
 static_assert(sizeof(jade_table) <= TableSize);
+
+// Decodes one band into planar (flags bit 0 set) or interleaved YUV 4:2:0. In the
+// interleaved layout u and v are not used. The reader never goes past bandlength
+// bytes from src: beyond them it reads zero bits.
+void DecompressBandYuv(const jade_table* table, const u8* src, u8* y, u8* u, u8* v, s32 width,
+                       s32 view_width, s32 flags, s32 bandlength);
+// Decodes one band into four rows of a raw Bayer mosaic, view_width bytes apart.
+void DecompressBandBayer(const jade_table* table, const u8* src, u8* dst, s32 width, s32 view_width,
+                         s32 bandlength);
 
 }  // namespace jade

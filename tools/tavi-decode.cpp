@@ -7,8 +7,11 @@
 
 #include "decode-request.h"
 #include "host-camera.h"
+#include "host-driver.h"
 #include "module-loader.h"
 #include "tavi-jade-rom.h"
+#include "tavi-jade.h"
+#include "tavix-records.h"
 
 namespace {
 
@@ -74,6 +77,21 @@ int Decode(const DecodeRequest& request)
     source.resize(std::max<std::size_t>(source.size(), std::size_t(frames * frameBytes)) + InputPadding);
 
     host::LoadModule();
+    // Until the module's own records list the Jade and Onyx types, the tool registers
+    // one for the type it decodes.
+    const tools::Family family = tools::FamilyOf(request.type);
+    const bool onyx = family == tools::Family::Onyx;
+    tavi_decompressor jadeRecord{request.type,
+                                 jade::TableSize,
+                                 onyx ? tavix_init_decompress_Onyx : tavix_init_decompress_Jade,
+                                 onyx ? tavix_exit_decompress_Onyx : tavix_exit_decompress_Jade,
+                                 onyx ? tavix_decompress_Onyx : tavix_decompress_Jade,
+                                 lock_tavix,
+                                 unlock_tavix,
+                                 {nullptr, nullptr}};
+    const bool ownRecord = family != tools::Family::Opal && !host::FindDecompressor(request.type);
+    if (ownRecord)
+        tavi_register_decompressor(&jadeRecord);
     auto camera = host::Camera::Open(request.type, request.camera_param, {0, 0, u8(request.mode_byte)});
     if (!camera || !camera->HasDecoder())
         return Fail("camera type " + std::to_string(request.type) + " has no decoder yet", tools::ExitRefused);
@@ -91,6 +109,8 @@ int Decode(const DecodeRequest& request)
     }
     written = std::fclose(output) == 0 && written;
     camera.reset();
+    if (ownRecord)
+        tavi_unregister_decompressor(request.type);
     host::UnloadModule();
     return written ? 0 : Fail("cannot write " + request.output, tools::ExitFileError);
 }

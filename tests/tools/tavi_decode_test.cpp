@@ -8,6 +8,7 @@
 
 #include "capture.h"
 #include "opal-encoder.h"
+#include "tavi-jade.h"
 #include "test-picture.h"
 
 namespace {
@@ -61,7 +62,9 @@ const FailureCase failureCases[] = {
     {"TallOpalPicture", 72 * 704, "--type 645 --image 352x292 --bandlength 704", 2, "at most 288 lines"},
     {"UnreadableInput", 0, "--type 645 --image 352x288 --bandlength 704", 1, "cannot read"},
     {"NoWholeFrame", 704, "--type 646 --image 352x8 --bandlength 704", 2, "no whole frame"},
-    {"TypeWithoutADecoder", 60 * 1000, "--type 680 --image 320x240 --bandlength 1000", 2, "680 has no decoder yet"},
+    {"JadeWidthNotAMultipleOf16", 60 * 1000, "--type 680 --image 328x240 --view 352x240 --bandlength 1000", 2,
+     "positive multiple of 16, not 328"},
+    {"UnknownType", 1000, "--type 700 --image 16x4 --bandlength 1000", 2, "unknown camera type 700"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Refusals, TaviDecodeFailureTest, ::testing::ValuesIn(failureCases),
@@ -93,6 +96,74 @@ INSTANTIATE_TEST_SUITE_P(Families, TaviDecodePrintRomTest,
                                            RomCase{"jade", 4096, ((15 * 2 + 0) * 16 + 14) * 8 + 7, "567777"},
                                            RomCase{"onyx", 2048, ((7 * 2 + 1) * 16 + 14) * 8 + 4, "344444"}),
                          [](const auto& info) { return std::string(info.param.family) + std::to_string(info.index); });
+
+TEST(TaviDecodeTest, JadeWorkedExample)
+{
+    ScratchDir dir;
+    testsupport::WriteFile(dir / "in.raw", {0x00, 0x00, 0xA8, 0x00, 0x08, 0x20, 0x80, 0x00, 0x02, 0x08});
+    ASSERT_EQ(RunDecode(dir, "--type 680 --mode-byte 4 --image 16x4 --bandlength 10 " + (dir / "in.raw") + " " +
+                                 (dir / "out.yuv"))
+                  .status,
+              0);
+    std::string expected;
+    for (int row = 0; row < 4; ++row)
+        expected += std::string("\x7d\x7c\x7b\x7a") + std::string(12, '\x7c');
+    expected += std::string(32, '\x7c');
+    EXPECT_EQ(ReadFile(dir / "out.yuv"), expected);
+}
+
+struct ServedCase {
+    int type;
+    int flags;
+};
+
+class TaviDecodeServesTest : public ::testing::TestWithParam<ServedCase> {};
+
+// Every Jade and Onyx type in every output form, as the module decodes it for that
+// type's table: two frames of a 64x8 picture in an 80x12 view.
+TEST_P(TaviDecodeServesTest, DecodesAsTheModuleDoes)
+{
+    const ServedCase c = GetParam();
+    ScratchDir dir;
+    std::vector<std::uint8_t> input(4 * 150);
+    for (std::size_t at = 0; at < input.size(); ++at)
+        input[at] = std::uint8_t(at * 37 + at / 7);
+    testsupport::WriteFile(dir / "in.raw", input);
+    const std::string arguments = "--type " + std::to_string(c.type) + " --mode-byte 77 --image 64x8 --view 80x12 "
+                                  "--offset 8,2 --bandlength 150 --fill 3 --flags " + std::to_string(c.flags) + " ";
+    const ToolRun run = RunDecode(dir, arguments + (dir / "in.raw") + " " + (dir / "out.raw"));
+    ASSERT_EQ(run.status, 0) << run.errors;
+
+    std::vector<u8> table(std::size_t(jade::TableSize));
+    const u8 modeBytes[3] = {0, 0, 77};
+    tavi_init_decompress_common(c.type, modeBytes, table.data());
+    const std::size_t frameBytes = c.flags == 8 ? 80 * 12 : 80 * 12 * 3 / 2;
+    std::vector<u8> expected(frameBytes + 1024, 3);
+    const tavi_coord image{64, 8}, view{80, 12}, offset{8, 2};
+    std::vector<u8> source(input.begin(), input.end());
+    source.resize(source.size() + 4096);
+    std::string both;
+    for (int frame = 0; frame < 2; ++frame) {
+        tavix_decompress_Jade(&image, &view, &offset, source.data() + frame * 300, expected.data(), c.flags,
+                              table.data(), 150);
+        both.append(expected.begin(), expected.begin() + std::ptrdiff_t(frameBytes));
+    }
+    EXPECT_TRUE(ReadFile(dir / "out.raw") == both);
+}
+
+std::vector<ServedCase> ServedCases()
+{
+    std::vector<ServedCase> cases;
+    for (const int type : {675, 680, 690, 720, 730, 740, 750})
+        for (const int flags : {0, 1, 8})
+            cases.push_back({type, flags});
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(JadeAndOnyx, TaviDecodeServesTest, ::testing::ValuesIn(ServedCases()), [](const auto& info) {
+    const int flags = info.param.flags;
+    return std::to_string(info.param.type) + (flags == 8 ? "Bayer" : flags == 1 ? "Planar" : "Interleaved");
+});
 
 // A folder opens but cannot be read.
 TEST(TaviDecodeTest, FolderAsInputIsAnUnreadableFile)
