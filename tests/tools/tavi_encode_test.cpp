@@ -15,12 +15,14 @@ namespace {
 using testsupport::ReadFile;
 using testsupport::ScratchDir;
 
+constexpr int Width = 64;
+constexpr int Height = 32;
+
 struct ToolRun {
     int status;
     std::string output;
     std::string errors;
 };
-
 
 ToolRun RunTool(const char* tool, const ScratchDir& dir, const std::string& arguments)
 {
@@ -28,6 +30,8 @@ ToolRun RunTool(const char* tool, const ScratchDir& dir, const std::string& argu
     const int result = std::system(command.c_str());
     return {WIFEXITED(result) ? WEXITSTATUS(result) : -1, ReadFile(dir / "stdout"), ReadFile(dir / "stderr")};
 }
+
+std::vector<u8> Bytes(const std::string& text) { return std::vector<u8>(text.begin(), text.end()); }
 
 // A raw YUV 4:2:0 file of the test picture.
 void WritePicture(const std::string& path, int width, int height)
@@ -38,6 +42,51 @@ void WritePicture(const std::string& path, int width, int height)
     bytes.insert(bytes.end(), picture.v.begin(), picture.v.end());
     testsupport::WriteFile(path, bytes);
 }
+
+struct ToolCase {
+    const char* name;
+    const char* encode;  // options of tavi-encode
+    const char* decode;  // options of tavi-decode besides the image and band length
+};
+
+class TaviEncodeJadeTest : public ::testing::TestWithParam<ToolCase> {};
+
+// The band length tavi-encode prints is the one tavi-decode needs, and the decode of
+// two frames resembles the reference tavi-encode wrote beside them.
+TEST_P(TaviEncodeJadeTest, WritesFramesTaviDecodeReadsBack)
+{
+    const ToolCase& c = GetParam();
+    ScratchDir dir;
+    const std::string size = std::to_string(Width) + "x" + std::to_string(Height);
+    WritePicture(dir / "one.yuv", Width, Height);
+    const std::string picture = ReadFile(dir / "one.yuv");
+    testsupport::WriteFile(dir / "in.yuv", Bytes(picture + picture));
+
+    const ToolRun encoded = RunTool(TAVI_ENCODE, dir, std::string(c.encode) + " --size " + size + " --reference " +
+                                                      (dir / "ref") + " " + (dir / "in.yuv") + " " + (dir / "out.raw"));
+    ASSERT_EQ(encoded.status, 0) << encoded.errors;
+    int bandlength = 0;
+    ASSERT_EQ(std::sscanf(encoded.output.c_str(), "bandlength %d", &bandlength), 1) << encoded.output;
+    EXPECT_EQ(ReadFile(dir / "out.raw").size(), std::size_t(2 * Height / 4 * bandlength));
+
+    const ToolRun decoded = RunTool(TAVI_DECODE, dir, std::string(c.decode) + " --image " + size + " --bandlength " +
+                                                      std::to_string(bandlength) + " " + (dir / "out.raw") + " " +
+                                                      (dir / "out.yuv"));
+    ASSERT_EQ(decoded.status, 0) << decoded.errors;
+    const std::vector<u8> reference = Bytes(ReadFile(dir / "ref"));
+    const std::vector<u8> output = Bytes(ReadFile(dir / "out.yuv"));
+    ASSERT_EQ(output.size(), reference.size());
+    EXPECT_GT(tools::Psnr(reference, output), 30);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, TaviEncodeJadeTest,
+    ::testing::Values(ToolCase{"JadePlanar", "--type 680 --level 4", "--type 680 --mode-byte 4 --flags 1"},
+                      ToolCase{"OnyxPlanarDc7", "--type 730 --mode-byte 8 --level 2",
+                               "--type 730 --mode-byte 8 --flags 1"},
+                      ToolCase{"JadeBayer", "--type 675 --mode-byte 2 --level 6 --bayer",
+                               "--type 675 --mode-byte 2 --flags 8"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct RefusalCase {
     const char* name;
