@@ -74,7 +74,7 @@ private:
     std::unique_ptr<jade_table> table_;
 };
 
-// What one block must look like and how it is coded.
+// What one block must look like, and the pass that codes it.
 struct BlockTarget {
     BlockSamples samples;
     int pass;

@@ -5,6 +5,7 @@
 
 #include <iostream>
 
+#include "decode-request.h"
 #include "jade-encoder.h"
 #include "tavi-jade.h"
 #include "test-picture.h"
@@ -24,7 +25,7 @@ public:
     static std::vector<u8> Decode(const tools::JadeFrame& frame, const tools::JadeEncoding& encoding, int width,
                                   int height, int flags)
     {
-        const bool onyx = encoding.type >= 720;
+        const bool onyx = tools::FamilyOf(encoding.type) == tools::Family::Onyx;
         std::vector<u8> table(jade::TableSize);
         const u8 modeBytes[3] = {0, 0, u8(encoding.mode_byte)};
         (onyx ? tavix_init_decompress_Onyx : tavix_init_decompress_Jade)(encoding.type, 0, modeBytes, table.data());
