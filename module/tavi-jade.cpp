@@ -78,43 +78,58 @@ struct CodeEntry {
     u8 level16;
 };
 
+// A code of L bits: its pattern as the reader sees it (first bit as bit 0) and L.
+struct CodeBits {
+    u32 pattern;
+    u32 length;
+};
+
+constexpr CodeBits BitsOf(const AcCode& code)
+{
+    CodeBits bits{0, 0};
+    for (; code.bits[bits.length]; ++bits.length)
+        bits.pattern |= u32(code.bits[bits.length] - '0') << bits.length;
+    return bits;
+}
+
+constexpr bool Prefixes(const AcCode& code, u32 index)
+{
+    const CodeBits bits = BitsOf(code);
+    return (index & ((1u << bits.length) - 1)) == bits.pattern;
+}
+
+constexpr bool EveryIndexHasOneCode()
+{
+    for (u32 index = 0; index < 64; ++index) {
+        s32 covering = 0;
+        for (const AcCode& code : AcCodes)
+            covering += Prefixes(code, index) ? 1 : 0;
+        if (covering != 1)
+            return false;
+    }
+    return true;
+}
+static_assert(EveryIndexHasOneCode(), "the codes form a complete prefix code of at most 6 bits");
+
 struct CodeTable {
     CodeEntry entry[64];
-    s32 covered[64];
 };
 
 constexpr CodeTable BuildCodeTable()
 {
     CodeTable built{};
-    for (const AcCode& code : AcCodes) {
-        u32 length = 0, pattern = 0;
-        for (; code.bits[length]; ++length)
-            pattern |= u32(code.bits[length] - '0') << length;
-        for (u32 index = 0; index < 64; ++index) {
-            if ((index & ((1u << length) - 1)) != pattern)
+    for (u32 index = 0; index < 64; ++index)
+        for (const AcCode& code : AcCodes) {
+            if (!Prefixes(code, index))
                 continue;
-            ++built.covered[index];
-            if (code.kind == LevelCode)
-                built.entry[index] = {code.kind, u8(length), code.run, u8(16 * code.levelIndex)};
-            else
-                built.entry[index] = {code.kind, 0, 0, 0};
+            built.entry[index] = code.kind == LevelCode
+                                     ? CodeEntry{code.kind, u8(BitsOf(code).length), code.run, u8(16 * code.levelIndex)}
+                                     : CodeEntry{code.kind, 0, 0, 0};
         }
-    }
     return built;
 }
 
-constexpr CodeTable Built = BuildCodeTable();
-
-constexpr bool EveryIndexHasOneCode()
-{
-    for (s32 covered : Built.covered)
-        if (covered != 1)
-            return false;
-    return true;
-}
-static_assert(EveryIndexHasOneCode(), "the codes form a complete prefix code of at most 6 bits");
-
-constexpr const CodeEntry (&table)[64] = Built.entry;
+constexpr CodeTable table = BuildCodeTable();
 
 constexpr s32 Multipliers[8] = {1, 2, 3, 4, -1, -2, -3, -4};
 
@@ -234,7 +249,7 @@ void DecodeBlock(TaviBitReader& in, const PassTables& pass, u32* acc)
     u32 m = 0;
     for (;;) {
         in.Fill(16);
-        const CodeEntry code = table[in.bits & 63];
+        const CodeEntry code = table.entry[in.bits & 63];
         u32 row;
         if (code.kind == LevelCode) {
             m = (m + code.run) & 15;

@@ -10,8 +10,12 @@
 // by a third of a step from one group to the next, so the digits never decrease along
 // a word. Every shift is limited to the word's block type (the escape of a position
 // keeps block type minus shift magnitude bits); block types 0 and 1 and quantizer
-// level 15 carry no shifts. The rows that the cameras are known to use are then set
-// exactly as they are.
+// level 15 carry no shifts. The rows that the cameras are known to use are set exactly
+// as they are, and every other word is held between them digit by digit: no finer than
+// a known row of a lower or equal level, index and pass, no coarser than one of a
+// higher or equal level, index and pass. Where two known rows leave no room between
+// them across the passes (Jade index 0 has a chroma row at level 8 finer than its luma
+// rows from level 4 on), the bounds of the word's own pass decide.
 #include <cstdio>
 
 namespace {
@@ -50,16 +54,66 @@ int Strength(int index, int indexes, int pass, int level)
     return -900 + 100 * scaled + level * (115 + 25 * scaled) + 500 * pass;
 }
 
-unsigned Word(int index, int indexes, int pass, int level, int blockType)
+struct Place {
+    bool onyx;
+    int index;
+    int pass;
+    int level;
+    int blockType;
+};
+
+int DigitOf(unsigned word, int group) { return int(word >> (3 * (Groups - 1 - group))) & 7; }
+
+// The digits of the word at `at` lie between lowest and highest to keep the order with
+// the known rows; across the passes only when that leaves room for every digit.
+struct Bounds {
+    int lowest[Groups];
+    int highest[Groups];
+
+    Bounds(const Place& at, bool acrossPasses)
+    {
+        for (int group = 0; group < Groups; ++group) {
+            lowest[group] = 0;
+            highest[group] = 7;
+        }
+        for (const KnownRow& row : KnownRows) {
+            if (row.onyx != at.onyx || row.level == Levels - 1 || (!acrossPasses && row.pass != at.pass))
+                continue;
+            const bool below = row.index <= at.index && row.pass <= at.pass && row.level <= at.level;
+            const bool above = row.index >= at.index && row.pass >= at.pass && row.level >= at.level;
+            for (int group = 0; group < Groups; ++group) {
+                const int digit = DigitOf(row.words[at.blockType], group);
+                if (below && digit > lowest[group])
+                    lowest[group] = digit;
+                if (above && digit < highest[group])
+                    highest[group] = digit;
+            }
+        }
+    }
+    bool LeaveRoom() const
+    {
+        for (int group = 0; group < Groups; ++group)
+            if (lowest[group] > highest[group])
+                return false;
+        return true;
+    }
+};
+
+unsigned Word(const Place& at, int indexes)
 {
-    if (blockType < 2 || level == Levels - 1)
+    if (at.blockType < 2 || at.level == Levels - 1)
         return 0;
+    Bounds bounds(at, true);
+    if (!bounds.LeaveRoom())
+        bounds = Bounds(at, false);
     unsigned word = 0;
     for (int group = 0; group < Groups; ++group) {
-        const int strength = Strength(index, indexes, pass, level) + 340 * group;
+        const int strength = Strength(at.index, indexes, at.pass, at.level) + 340 * group;
         int shift = strength < 0 ? 0 : strength / 1000;
-        if (shift > blockType)
-            shift = blockType;
+        shift = shift < bounds.lowest[group] ? bounds.lowest[group] : shift;
+        shift = shift > bounds.highest[group] ? bounds.highest[group] : shift;
+        if (shift > at.blockType)
+            shift = at.blockType;
         word = word << 3 | unsigned(shift);
     }
     return word;
@@ -76,7 +130,7 @@ void PrintTable(const char* name, bool onyx, int indexes)
             for (int level = 0; level < Levels; ++level) {
                 unsigned words[BlockTypes];
                 for (int type = 0; type < BlockTypes; ++type)
-                    words[type] = Word(index, indexes, pass, level, type);
+                    words[type] = Word({onyx, index, pass, level, type}, indexes);
                 for (const KnownRow& row : KnownRows)
                     if (row.onyx == onyx && row.index == index && row.pass == pass && row.level == level)
                         for (int type = 0; type < BlockTypes; ++type)

@@ -46,6 +46,39 @@ bool ReadWholeFile(const std::string& path, std::vector<u8>& bytes)
     return whole;
 }
 
+// Until the module's own records list the Jade and Onyx types, the tool registers a
+// record for the type it decodes, for as long as it decodes.
+class JadeRecordStandIn {
+public:
+    explicit JadeRecordStandIn(int type)
+    {
+        const tools::Family family = tools::FamilyOf(type);
+        if ((family != tools::Family::Jade && family != tools::Family::Onyx) || host::FindDecompressor(type))
+            return;
+        const bool onyx = family == tools::Family::Onyx;
+        record_ = {type,
+                   jade::TableSize,
+                   onyx ? tavix_init_decompress_Onyx : tavix_init_decompress_Jade,
+                   onyx ? tavix_exit_decompress_Onyx : tavix_exit_decompress_Jade,
+                   onyx ? tavix_decompress_Onyx : tavix_decompress_Jade,
+                   lock_tavix,
+                   unlock_tavix,
+                   {nullptr, nullptr}};
+        registered_ = tavi_register_decompressor(&record_) == 0;
+    }
+    ~JadeRecordStandIn()
+    {
+        if (registered_)
+            tavi_unregister_decompressor(record_.type);
+    }
+    JadeRecordStandIn(const JadeRecordStandIn&) = delete;
+    JadeRecordStandIn& operator=(const JadeRecordStandIn&) = delete;
+
+private:
+    tavi_decompressor record_{};
+    bool registered_ = false;
+};
+
 // The family's ROM table words in index order, one a line, as six octal digits.
 int PrintRom(const std::string& family)
 {
@@ -77,21 +110,7 @@ int Decode(const DecodeRequest& request)
     source.resize(std::max<std::size_t>(source.size(), std::size_t(frames * frameBytes)) + InputPadding);
 
     host::LoadModule();
-    // Until the module's own records list the Jade and Onyx types, the tool registers
-    // one for the type it decodes.
-    const tools::Family family = tools::FamilyOf(request.type);
-    const bool onyx = family == tools::Family::Onyx;
-    tavi_decompressor jadeRecord{request.type,
-                                 jade::TableSize,
-                                 onyx ? tavix_init_decompress_Onyx : tavix_init_decompress_Jade,
-                                 onyx ? tavix_exit_decompress_Onyx : tavix_exit_decompress_Jade,
-                                 onyx ? tavix_decompress_Onyx : tavix_decompress_Jade,
-                                 lock_tavix,
-                                 unlock_tavix,
-                                 {nullptr, nullptr}};
-    const bool ownRecord = family != tools::Family::Opal && !host::FindDecompressor(request.type);
-    if (ownRecord)
-        tavi_register_decompressor(&jadeRecord);
+    const JadeRecordStandIn standIn(request.type);
     auto camera = host::Camera::Open(request.type, request.camera_param, {0, 0, u8(request.mode_byte)});
     if (!camera || !camera->HasDecoder())
         return Fail("camera type " + std::to_string(request.type) + " has no decoder yet", tools::ExitRefused);
@@ -109,8 +128,6 @@ int Decode(const DecodeRequest& request)
     }
     written = std::fclose(output) == 0 && written;
     camera.reset();
-    if (ownRecord)
-        tavi_unregister_decompressor(request.type);
     host::UnloadModule();
     return written ? 0 : Fail("cannot write " + request.output, tools::ExitFileError);
 }

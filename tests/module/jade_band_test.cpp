@@ -98,6 +98,42 @@ const BlockCase blockCases[] = {
 INSTANTIATE_TEST_SUITE_P(Blocks, JadeBlockTest, ::testing::ValuesIn(blockCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+struct LevelCodeCase {
+    const char* bits;
+    int run;
+    int multiplier;
+};
+
+class JadeLevelCodeTest : public ::testing::TestWithParam<LevelCodeCase> {};
+
+// At compression index 0, level 0, block type 7 positions 1-14 have shift 0, so a code
+// adds its multiplier times the basis of the position its run reaches: position 1 is
+// the horizontal frequency 1, position 2 the vertical one, position 3 vertical 2.
+TEST_P(JadeLevelCodeTest, AddsItsMultiplierAtItsRun)
+{
+    const LevelCodeCase c = GetParam();
+    static constexpr int basis[3][4] = {{237, 98, -98, -237}, {237, 98, -98, -237}, {178, -178, -178, 178}};
+    JadeBandBuilder band(0, 8);
+    band.Block(128, 7).Code(c.bits).End().Flats(5, 0);
+    const std::vector<u8> frame = DecodeBand16(band.Bytes(64));
+    for (int r = 0; r < 4; ++r)
+        for (int col = 0; col < 4; ++col) {
+            // Position 1 varies along the row (times K0 down the column), 2 and 3 down the column.
+            const int product = c.run == 1 ? 178 * basis[0][col] : 178 * basis[c.run - 1][r];
+            const int expected = std::clamp((31684 * 128 + c.multiplier * product) >> 15, 0, 255);
+            EXPECT_EQ(frame[std::size_t(r * 16 + col)], expected) << "row " << r << " column " << col;
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Codes, JadeLevelCodeTest,
+    ::testing::Values(LevelCodeCase{"100", 1, 1}, LevelCodeCase{"101", 1, -1}, LevelCodeCase{"0100", 1, 2},
+                      LevelCodeCase{"0101", 1, -2}, LevelCodeCase{"01100", 1, 3}, LevelCodeCase{"01101", 1, -3},
+                      LevelCodeCase{"11010", 2, 1}, LevelCodeCase{"11011", 2, -1}, LevelCodeCase{"01110", 3, 1},
+                      LevelCodeCase{"01111", 3, -1}, LevelCodeCase{"110000", 1, 4}, LevelCodeCase{"110001", 1, -4},
+                      LevelCodeCase{"110010", 2, 2}, LevelCodeCase{"110011", 2, -2}),
+    [](const auto& info) { return "Code" + std::string(info.param.bits); });
+
 // Chroma blocks of a 32-wide band with +1 at position 1 and +2 at position 2, so that
 // every sample of a block differs: (r, c) holds (4055552 + P[c] + 2 P[r]) >> 15.
 int ChromaModel(int r, int c, int dc)

@@ -174,31 +174,41 @@ TEST(JadeRomTest, EveryWordKeepsTheStatedProperties)
     });
 }
 
-TEST(JadeRomTest, StepsCoarsenWithLevelAndIndexOnTheWhole)
+// Whether every shift of `finer` is at most the shift of the same group in `coarser`.
+bool NoCoarser(u32 finer, u32 coarser)
 {
-    // The sum of the shifts of a level's row, over all indexes and passes: level 14 is
-    // coarser than level 0, and the last index coarser than the first.
-    auto shifts = [](u32 word) {
-        u32 sum = 0;
-        for (int group = 0; group < 6; ++group)
-            sum += word >> (3 * group) & 7;
-        return sum;
-    };
-    u32 level0 = 0, level14 = 0, first = 0, last = 0, luma = 0, chroma = 0;
-    for (int p = 0; p < 2; ++p)
-        for (int q = 0; q < 15; ++q)
-            for (int k = 0; k < 8; ++k) {
-                first += shifts(JadeRomTable[0][p][q][k]);
-                last += shifts(JadeRomTable[15][p][q][k]);
-                for (int i = 0; i < 16; ++i) {
-                    level0 += q == 0 ? shifts(JadeRomTable[i][p][q][k]) : 0;
-                    level14 += q == 14 ? shifts(JadeRomTable[i][p][q][k]) : 0;
-                    (p == 0 ? luma : chroma) += shifts(JadeRomTable[i][p][q][k]);
+    for (int group = 0; group < 6; ++group)
+        if ((finer >> (3 * group) & 7) > (coarser >> (3 * group) & 7))
+            return false;
+    return true;
+}
+
+TEST(JadeRomTest, StepsCoarsenWithLevelIndexAndPass)
+{
+    auto check = [](const char* family, int indexes, auto rom) {
+        for (int i = 0; i < indexes; ++i)
+            for (int q = 0; q < 15; ++q)
+                for (int k = 0; k < 8; ++k) {
+                    const std::string where = std::string(family) + " [" + std::to_string(i) + "][p][" +
+                                              std::to_string(q) + "][" + std::to_string(k) + "]";
+                    for (int p = 0; p < 2; ++p) {
+                        if (q < 14) {
+                            EXPECT_TRUE(NoCoarser(rom(i, p, q, k), rom(i, p, q + 1, k))) << where << " next level";
+                        }
+                        if (i + 1 < indexes) {
+                            EXPECT_TRUE(NoCoarser(rom(i, p, q, k), rom(i + 1, p, q, k))) << where << " next index";
+                        }
+                    }
+                    // Jade's known chroma row at index 0, level 8 is finer than its luma rows from
+                    // level 4 on in block types 6 and 7; the levels between follow it.
+                    const bool known = std::string(family) == "Jade" && i == 0 && q >= 4 && q <= 8 && k >= 6;
+                    if (!known) {
+                        EXPECT_TRUE(NoCoarser(rom(i, 0, q, k), rom(i, 1, q, k))) << where << " chroma pass";
+                    }
                 }
-            }
-    EXPECT_LT(level0, level14);
-    EXPECT_LT(first, last);
-    EXPECT_LT(luma, chroma);
+    };
+    check("Jade", JadeCompressionIndexes, [](int i, int p, int q, int k) { return JadeRomTable[i][p][q][k]; });
+    check("Onyx", OnyxCompressionIndexes, [](int i, int p, int q, int k) { return OnyxRomTable[i][p][q][k]; });
 }
 
 struct TellingRow {
