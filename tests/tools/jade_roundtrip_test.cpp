@@ -116,8 +116,8 @@ TEST_P(JadeRoundTripTest, DecodesToALikenessOfThePicture)
 
 // Jade mode bytes 4, 2 and 6 give DC widths 8, 7 and 6 at compression index 0; 124 is
 // index 15. Onyx mode byte 16 gives DC width 8 at index 0, 255 width 6 at index 7.
-// Measured on the 160x96 test picture: luma 47.7, 45.8, 43.7, 47.7, 42.4, 37.7, 30.4,
-// 46.9, 47.5 and 27.9 dB in this order, the mosaics 44.2 and 37.2 dB.
+// Measured on the 160x96 test picture: luma 47.7, 45.8, 43.7, 47.7, 42.4, 37.7, 30.6,
+// 46.9, 47.5 and 30.0 dB in this order, the mosaics 45.2 and 36.6 dB.
 INSTANTIATE_TEST_SUITE_P(
     Cameras, JadeRoundTripTest,
     ::testing::Values(RoundTripCase{"JadePlanarLevel0", 680, 4, 0, Planar, 45, 45},
