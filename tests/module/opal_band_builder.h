@@ -2,28 +2,12 @@
 // camera sends it (byte 0 unused, then bits least significant first).
 #pragma once
 
-#include <cstdint>
-#include <string>
-#include <vector>
+#include "band_bit_writer.h"
 
-class OpalBandBuilder {
+class OpalBandBuilder : public BandBitWriter<OpalBandBuilder> {
 public:
     explicit OpalBandBuilder(unsigned level) { Field(level, 3); }
 
-    // A field of `count` bits, its bit 0 first.
-    OpalBandBuilder& Field(unsigned value, unsigned count)
-    {
-        for (unsigned i = 0; i < count; ++i)
-            Bit((value >> i) & 1);
-        return *this;
-    }
-    // A code as written in the code list, first bit first.
-    OpalBandBuilder& Code(const std::string& bits)
-    {
-        for (const char bit : bits)
-            Bit(bit == '1');
-        return *this;
-    }
     OpalBandBuilder& Header(unsigned dc, unsigned selector = 0) { return Field(selector, 2).Field(dc, 9); }
     OpalBandBuilder& Flat(unsigned dc) { return Header(dc).Code("00"); }
     OpalBandBuilder& Flats(int count, unsigned dc)
@@ -40,24 +24,5 @@ public:
     OpalBandBuilder& End() { return Code("00"); }
 
     // The band padded with zeros, which read as flat black blocks.
-    std::vector<std::uint8_t> Bytes(std::size_t size = 1024) const
-    {
-        std::vector<std::uint8_t> bytes = bytes_;
-        bytes.resize(std::max(size, bytes.size()), 0);
-        return bytes;
-    }
-    std::size_t BitCount() const { return bits_; }
-
-private:
-    void Bit(bool set)
-    {
-        if (bits_ % 8 == 0)
-            bytes_.push_back(0);
-        if (set)
-            bytes_.back() |= std::uint8_t(1u << (bits_ % 8));
-        ++bits_;
-    }
-
-    std::vector<std::uint8_t> bytes_{0};  // byte 0 is never read
-    std::size_t bits_ = 8;
+    std::vector<std::uint8_t> Bytes(std::size_t size = 1024) const { return BandBitWriter::Bytes(size); }
 };
