@@ -1,12 +1,14 @@
 // Whole-frame Opal decoding, 352x288, planar and interleaved, from encoded natural
-// content at several quantiser levels; a plain copy of the output frame in the same
-// run is the ceiling.
+// content at several quantiser levels. In the same run: a plain copy of the output
+// frame as the ceiling, and a JPEG decode of the same picture into YUV 4:2:0 planes at
+// the lowest JPEG quality whose luma PSNR reaches ours, as the reference decoder.
 #include <benchmark/benchmark.h>
 
-#include <cstring>
 #include <memory>
 
+#include "frame_bench.h"
 #include "host-camera.h"
+#include "jpeg_reference.h"
 #include "module-loader.h"
 #include "opal-encoder.h"
 #include "test-picture.h"
@@ -16,46 +18,74 @@ namespace {
 constexpr int Width = 352;
 constexpr int Height = 288;
 constexpr std::size_t FrameBytes = Width * Height * 3 / 2;
+constexpr int Planar = 1;
 
-void CountPixels(benchmark::State& state)
+void CountPixels(benchmark::State& state) { bench::CountPixels(state, Width, Height); }
+
+const tools::YuvPicture& Picture()
 {
-    state.counters["MP/s"] = benchmark::Counter(double(Width) * Height * double(state.iterations()) / 1e6,
-                                                benchmark::Counter::kIsRate);
+    static const tools::YuvPicture picture = tools::MakeTestPicture(Width, Height);
+    return picture;
+}
+
+// A frame of bands for a level, with slack after the last band for the reader's look-ahead.
+struct OpalFrame {
+    tools::OpalEncoding encoding;
+    std::vector<u8> source;
+
+    explicit OpalFrame(int level) : encoding{level, 10, 0}, source(tools::EncodeOpalFrame(Picture(), encoding))
+    {
+        source.resize(source.size() + 4096);
+    }
+    void Decode(host::Camera& camera, u8* frame, int flags) const
+    {
+        camera.Decompress({Width, Height}, {Width, Height}, {0, 0}, source.data(), frame, flags,
+                          tools::BandLength(encoding));
+    }
+};
+
+double LumaPsnr(const OpalFrame& opal)
+{
+    host::LoadModule();
+    std::vector<u8> frame(FrameBytes);
+    opal.Decode(*host::Camera::Open(645, opal.encoding.camera_param), frame.data(), Planar);
+    host::UnloadModule();
+    frame.resize(Width * Height);
+    return tools::Psnr(Picture().y, frame);
 }
 
 // Arguments: quantiser level, flags (1 planar, 0 interleaved).
 void BM_OpalDecodeFrame(benchmark::State& state)
 {
-    const tools::OpalEncoding encoding{int(state.range(0)), 10, 0};
-    std::vector<u8> source = tools::EncodeOpalFrame(tools::MakeTestPicture(Width, Height), encoding);
-    source.resize(source.size() + 4096);
+    const OpalFrame opal(int(state.range(0)));
     host::LoadModule();
-    auto camera = host::Camera::Open(645, encoding.camera_param);
+    auto camera = host::Camera::Open(645, opal.encoding.camera_param);
     std::vector<u8> frame(FrameBytes);
     const int flags = int(state.range(1));
     for (auto _ : state) {
-        camera->Decompress({Width, Height}, {Width, Height}, {0, 0}, source.data(), frame.data(), flags,
-                           tools::BandLength(encoding));
+        opal.Decode(*camera, frame.data(), flags);
         benchmark::DoNotOptimize(frame.data());
         benchmark::ClobberMemory();
     }
     CountPixels(state);
     camera.reset();
     host::UnloadModule();
+    state.counters["Y dB"] = LumaPsnr(opal);
+    state.counters["bytes"] = double(tools::BandLength(opal.encoding) * ((Height + 3) / 4));
 }
 BENCHMARK(BM_OpalDecodeFrame)->ArgNames({"level", "planar"})->ArgsProduct({{1, 4, 7}, {1, 0}});
 
-void BM_MemcpyOutputFrame(benchmark::State& state)
+// Argument: the Opal level whose luma PSNR the JPEG must reach.
+void BM_JpegDecodeFrame(benchmark::State& state)
 {
-    std::vector<u8> from(FrameBytes, 128), to(FrameBytes);
-    for (auto _ : state) {
-        std::memcpy(to.data(), from.data(), FrameBytes);
-        benchmark::DoNotOptimize(to.data());
-        benchmark::ClobberMemory();
-    }
-    CountPixels(state);
+    bench::JpegDecodeFrames(state, Picture(), LumaPsnr(OpalFrame(int(state.range(0)))));
 }
-BENCHMARK(BM_MemcpyOutputFrame);
+BENCHMARK(BM_JpegDecodeFrame)->ArgName("opal_level")->Arg(1)->Arg(4)->Arg(7);
+
+BENCHMARK(bench::MemcpyOutputFrame)
+    ->Name("BM_MemcpyOutputFrame")
+    ->ArgNames({"width", "height", "bytes"})
+    ->Args({Width, Height, FrameBytes});
 
 }  // namespace
 

@@ -6,6 +6,7 @@
 #include <limits>
 #include <optional>
 
+#include "band-writer.h"
 #include "tavi-opal-format.h"
 
 namespace tools {
@@ -15,57 +16,6 @@ using namespace opal;
 
 // Block samples as the decoder's accumulators see them: block row r, column c at 4r + c.
 using BlockSamples = std::array<int, 16>;
-
-class BitWriter {
-public:
-    void Field(u32 value, u32 count)
-    {
-        for (u32 i = 0; i < count; ++i)
-            Bit((value >> i) & 1);
-    }
-    void Code(const char* bits)
-    {
-        for (; *bits; ++bits)
-            Bit(*bits == '1');
-    }
-    std::vector<u8> Bytes(std::size_t size) const
-    {
-        std::vector<u8> bytes = bytes_;
-        bytes.resize(size, 0);
-        return bytes;
-    }
-
-private:
-    void Bit(bool set)
-    {
-        if (bits_ % 8 == 0)
-            bytes_.push_back(0);
-        if (set)
-            bytes_.back() |= u8(1u << (bits_ % 8));
-        ++bits_;
-    }
-    std::vector<u8> bytes_{0};  // byte 0 is never read
-    std::size_t bits_ = 8;
-};
-
-// One coded coefficient: a level code, or an escape with its zero run and field.
-struct Token {
-    const Code* code = nullptr;  // null for an escape
-    u32 zero_run = 0;
-    u32 width = 0;
-    u32 field = 0;
-
-    u32 Bits() const { return code ? CodeLength(code->bits) : u32(EscapeFixedBits) + width; }
-};
-
-struct BlockCoding {
-    bool flat = true;
-    u32 selector = 0;
-    u32 dc = 0;
-    std::vector<Token> tokens;
-    u32 bits = 0;
-    double error = 0;
-};
 
 struct BlockTarget {
     BlockSamples samples;
@@ -253,20 +203,11 @@ std::vector<BlockCoding> Candidates(const BlockTarget& target)
     return candidates;
 }
 
-void WriteBlock(BitWriter& out, const BlockCoding& coding)
+void WriteBlock(BandWriter& out, const BlockCoding& coding)
 {
     out.Field(coding.selector, 2);
     out.Field(coding.dc, 9);
-    for (const Token& token : coding.tokens) {
-        if (token.code) {
-            out.Code(token.code->bits);
-            continue;
-        }
-        out.Code("111");
-        out.Field(token.zero_run, EscapeRunBits);
-        out.Field(token.field, token.width + 1);
-    }
-    out.Code("00");
+    WriteTokens(out, coding.tokens);
 }
 
 std::vector<BlockTarget> BandTargets(const YuvPicture& picture, int band, const OpalEncoding& encoding)
@@ -298,29 +239,6 @@ std::vector<BlockTarget> BandTargets(const YuvPicture& picture, int band, const 
     return targets;
 }
 
-// Picks for every block the coding that costs least in error plus lambda times bits,
-// raising lambda until the band fits its bits.
-std::vector<const BlockCoding*> ChooseCodings(const std::vector<std::vector<BlockCoding>>& candidates, u32 capacity)
-{
-    std::vector<const BlockCoding*> chosen(candidates.size());
-    for (double lambda = 0;; lambda = lambda == 0 ? 0.25 : lambda * 1.5) {
-        u32 bits = 3;
-        for (std::size_t block = 0; block < candidates.size(); ++block) {
-            double best = std::numeric_limits<double>::infinity();
-            for (const BlockCoding& coding : candidates[block]) {
-                const double cost = coding.error + lambda * coding.bits;
-                if (cost < best) {
-                    best = cost;
-                    chosen[block] = &coding;
-                }
-            }
-            bits += chosen[block]->bits;
-        }
-        if (bits <= capacity || lambda > 1e12)
-            return chosen;
-    }
-}
-
 }  // namespace
 
 int BandLength(const OpalEncoding& encoding)
@@ -340,9 +258,9 @@ std::vector<u8> EncodeOpalFrame(const YuvPicture& picture, const OpalEncoding& e
         std::vector<std::vector<BlockCoding>> candidates;
         for (const BlockTarget& target : BandTargets(picture, band, encoding))
             candidates.push_back(Candidates(target));
-        BitWriter out;
+        BandWriter out;
         out.Field(u32(encoding.level), 3);
-        for (const BlockCoding* coding : ChooseCodings(candidates, capacity))
+        for (const BlockCoding* coding : ChooseCodings(candidates, 3, capacity))
             WriteBlock(out, *coding);
         const std::vector<u8> bytes = out.Bytes(std::size_t(bandlength));
         frame.insert(frame.end(), bytes.begin(), bytes.end());

@@ -1,23 +1,61 @@
-// tavi-encode: turns a 352-wide picture (binary PPM, or raw YUV 4:2:0 frames) into
-// Opal bands that tavi-decode and the module decode back into a likeness of it.
+// tavi-encode: turns a picture (binary PPM, or raw YUV 4:2:0 frames) into compressed
+// bands that tavi-decode and the module decode back into a likeness of it: Opal bands
+// (types 645 and 646, pictures 352 samples wide) or Jade and Onyx bands (the other
+// types, widths a positive multiple of 16), the latter as YUV 4:2:0 or, with --bayer,
+// as a raw Bayer mosaic. Jade and Onyx bands are as long as the longest band needs
+// unless --bandlength is given; the length is printed as "bandlength N".
 //
-//   tavi-encode [--level N] [--camera-param N] [--bandlength N] [--size WxH]
-//               [--reference FILE] INPUT OUTPUT
+//   tavi-encode [--type N] [--level N] [--camera-param N] [--mode-byte N] [--bayer]
+//               [--bandlength N] [--size WxH] [--reference FILE] INPUT OUTPUT
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "decode-request.h"
+#include "jade-encoder.h"
+#include "module-loader.h"
 #include "opal-encoder.h"
+#include "served-types.h"
 #include "tavi-opal-format.h"
 
 namespace {
 
-// A band of nothing but flat blocks takes 216 bytes.
-constexpr int MinBandLength = 224;
+// A band of nothing but flat Opal blocks takes 216 bytes.
+constexpr int MinOpalBandLength = 224;
 constexpr int ExitRefused = 2;
 constexpr int ExitFileError = 1;
+constexpr int OpalType = 645;
+constexpr int MaxOpalLevel = 7;
+constexpr int MaxJadeLevel = 15;
+
+struct Options {
+    int type = OpalType;
+    int level = 2;
+    int camera_param = 0;
+    int mode_byte = 4;
+    bool bayer = false;
+    int bandlength = 0;
+    int width = 0;
+    int height = 0;
+    std::string reference;
+    std::vector<std::string> files;
+};
+
+using Parts = std::vector<std::vector<u8>>;
+
+// The family of a camera type, as the records the module registers tell it.
+tools::Family FamilyOf(int type)
+{
+    static const tools::ServedTypes served = [] {
+        host::LoadModule();
+        return tools::ServedByHost();
+    }();
+    const auto found = served.find(type);
+    return found == served.end() ? tools::Family::Unknown : found->second;
+}
 
 int Fail(const std::string& message, int status)
 {
@@ -32,7 +70,7 @@ bool ParseInt(const std::string& text, int& value)
     return error == std::errc() && stop == end && !text.empty();
 }
 
-bool WriteFrames(const std::string& path, const std::vector<std::vector<u8>>& parts)
+bool WriteFrames(const std::string& path, const Parts& parts)
 {
     std::ofstream file(path, std::ios::binary);
     for (const auto& part : parts)
@@ -40,80 +78,142 @@ bool WriteFrames(const std::string& path, const std::vector<std::vector<u8>>& pa
     return bool(file.flush());
 }
 
+// A value-taking option, or a refusal message.
+std::string ReadOption(const std::string& option, const std::string& value, Options& options)
+{
+    bool read = true;
+    if (option == "--type")
+        read = ParseInt(value, options.type) && FamilyOf(options.type) != tools::Family::Unknown;
+    else if (option == "--level")
+        read = ParseInt(value, options.level) && options.level >= 0 && options.level <= MaxJadeLevel;
+    else if (option == "--camera-param")
+        read = ParseInt(value, options.camera_param);
+    else if (option == "--mode-byte")
+        read = ParseInt(value, options.mode_byte) && options.mode_byte >= 0 && options.mode_byte <= 255;
+    else if (option == "--bandlength")
+        read = ParseInt(value, options.bandlength) && options.bandlength > 0;
+    else if (option == "--size") {
+        const auto split = value.find('x');
+        read = split != std::string::npos && ParseInt(value.substr(0, split), options.width) &&
+               ParseInt(value.substr(split + 1), options.height);
+    } else if (option == "--reference")
+        options.reference = value;
+    else
+        return "unknown option " + option;
+    return read ? "" : "bad value \"" + value + "\" for " + option;
+}
+
+// What the chosen family cannot carry, or nothing.
+std::string CheckFits(const Options& options, const tools::YuvPicture& picture)
+{
+    if (FamilyOf(options.type) == tools::Family::Opal) {
+        const int maxLines = opal::SavedBlockSlots * 4;
+        if (picture.width != opal::BandWidth || picture.height > maxLines)
+            return "an Opal picture is 352 samples wide and at most " + std::to_string(maxLines) + " lines high";
+        if (options.level > MaxOpalLevel)
+            return "an Opal level is 0 to " + std::to_string(MaxOpalLevel);
+        if (options.bayer)
+            return "Opal cameras send no Bayer mosaic";
+        if (options.bandlength && options.bandlength < MinOpalBandLength)
+            return "an Opal band needs at least " + std::to_string(MinOpalBandLength) + " bytes";
+        return "";
+    }
+    if (picture.width % 16 != 0)
+        return "a Jade or Onyx picture is a positive multiple of 16 samples wide";
+    return "";
+}
+
+// The encoded frames and the reference planes (or mosaics) they were made from.
+int Encode(const Options& options, const std::vector<tools::YuvPicture>& pictures)
+{
+    Parts encoded, reference;
+    if (FamilyOf(options.type) == tools::Family::Opal) {
+        const tools::OpalEncoding encoding{options.level, options.camera_param, options.bandlength};
+        for (const tools::YuvPicture& picture : pictures) {
+            encoded.push_back(tools::EncodeOpalFrame(picture, encoding));
+            reference.insert(reference.end(), {picture.y, picture.u, picture.v});
+        }
+    } else {
+        const tools::JadeEncoding encoding{options.type, options.mode_byte, options.level, options.bandlength};
+        std::vector<tools::JadeFrame> frames;
+        for (const tools::YuvPicture& picture : pictures) {
+            std::optional<tools::JadeFrame> frame;
+            if (options.bayer) {
+                const tools::BayerMosaic mosaic = tools::MosaicFromPicture(picture);
+                frame = tools::EncodeJadeFrame(mosaic, encoding);
+                reference.push_back(mosaic.samples);
+            } else {
+                frame = tools::EncodeJadeFrame(picture, encoding);
+                reference.insert(reference.end(), {picture.y, picture.u, picture.v});
+            }
+            if (!frame)
+                return Fail("camera type " + std::to_string(options.type) + " has no encoder", ExitRefused);
+            frames.push_back(std::move(*frame));
+        }
+        // Every frame of a file shares one band length: the longest any of them needs.
+        int bandlength = 0;
+        for (const tools::JadeFrame& frame : frames)
+            bandlength = std::max(bandlength, frame.bandlength);
+        for (const tools::JadeFrame& frame : frames)
+            encoded.push_back(tools::WithBandLength(frame, bandlength).bytes);
+        std::printf("bandlength %d\n", bandlength);
+    }
+    if (!WriteFrames(options.files[1], encoded))
+        return Fail("cannot write " + options.files[1], ExitFileError);
+    if (!options.reference.empty() && !WriteFrames(options.reference, reference))
+        return Fail("cannot write " + options.reference, ExitFileError);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    tools::OpalEncoding encoding;
-    int width = 0, height = 0;
-    std::string reference;
-    std::vector<std::string> files;
+    Options options;
     for (int at = 1; at < argc; ++at) {
         const std::string option = argv[at];
         if (option.rfind("--", 0) != 0) {
-            files.push_back(option);
+            options.files.push_back(option);
+            continue;
+        }
+        if (option == "--bayer") {
+            options.bayer = true;
             continue;
         }
         if (at + 1 >= argc)
             return Fail(option + " needs a value", ExitRefused);
-        const std::string value = argv[++at];
-        bool read = true;
-        if (option == "--level")
-            read = ParseInt(value, encoding.level) && encoding.level >= 0 && encoding.level <= 7;
-        else if (option == "--camera-param")
-            read = ParseInt(value, encoding.camera_param);
-        else if (option == "--bandlength")
-            read = ParseInt(value, encoding.bandlength) && encoding.bandlength >= MinBandLength;
-        else if (option == "--size") {
-            const auto split = value.find('x');
-            read = split != std::string::npos && ParseInt(value.substr(0, split), width) &&
-                   ParseInt(value.substr(split + 1), height);
-        } else if (option == "--reference")
-            reference = value;
-        else
-            return Fail("unknown option " + option, ExitRefused);
-        if (!read)
-            return Fail("bad value \"" + value + "\" for " + option, ExitRefused);
+        const std::string refusal = ReadOption(option, argv[++at], options);
+        if (!refusal.empty())
+            return Fail(refusal, ExitRefused);
     }
-    if (files.size() != 2)
-        return Fail("usage: tavi-encode [--level N] [--camera-param N] [--bandlength N] [--size WxH] "
-                    "[--reference FILE] INPUT OUTPUT",
+    if (options.files.size() != 2)
+        return Fail("usage: tavi-encode [--type N] [--level N] [--camera-param N] [--mode-byte N] [--bayer] "
+                    "[--bandlength N] [--size WxH] [--reference FILE] INPUT OUTPUT",
                     ExitRefused);
 
-    std::ifstream probe(files[0], std::ios::binary);
+    const std::string& input = options.files[0];
+    std::ifstream probe(input, std::ios::binary);
     if (!probe)
-        return Fail("cannot read " + files[0], ExitFileError);
+        return Fail("cannot read " + input, ExitFileError);
     char magic[2] = {};
     probe.read(magic, 2);
     std::vector<tools::YuvPicture> pictures;
     if (magic[0] == 'P' && magic[1] == '6') {
-        auto picture = tools::ReadPpm(files[0]);
+        auto picture = tools::ReadPpm(input);
         if (!picture)
-            return Fail(files[0] + " is not a binary PPM with 8-bit samples", ExitFileError);
+            return Fail(input + " is not a binary PPM with 8-bit samples", ExitFileError);
         pictures.push_back(std::move(*picture));
     } else {
-        if (width <= 0 || height <= 0)
+        if (options.width <= 0 || options.height <= 0)
             return Fail("raw YUV input needs --size WxH", ExitRefused);
-        auto frames = tools::ReadYuvFrames(files[0], width, height);
+        auto frames = tools::ReadYuvFrames(input, options.width, options.height);
         if (!frames)
-            return Fail("cannot read " + files[0], ExitFileError);
+            return Fail("cannot read " + input, ExitFileError);
         pictures = std::move(*frames);
     }
     if (pictures.empty())
-        return Fail(files[0] + " holds no whole frame", ExitRefused);
-    const int maxLines = opal::SavedBlockSlots * 4;
-    if (pictures[0].width != opal::BandWidth || pictures[0].height > maxLines)
-        return Fail("an Opal picture is 352 samples wide and at most " + std::to_string(maxLines) + " lines high",
-                    ExitRefused);
-
-    std::vector<std::vector<u8>> encoded, planes;
-    for (const tools::YuvPicture& picture : pictures) {
-        encoded.push_back(tools::EncodeOpalFrame(picture, encoding));
-        planes.insert(planes.end(), {picture.y, picture.u, picture.v});
-    }
-    if (!WriteFrames(files[1], encoded))
-        return Fail("cannot write " + files[1], ExitFileError);
-    if (!reference.empty() && !WriteFrames(reference, planes))
-        return Fail("cannot write " + reference, ExitFileError);
-    return 0;
+        return Fail(input + " holds no whole frame", ExitRefused);
+    if (const std::string refusal = CheckFits(options, pictures[0]); !refusal.empty())
+        return Fail(refusal, ExitRefused);
+    return Encode(options, pictures);
 }

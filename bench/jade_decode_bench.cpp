@@ -1,0 +1,126 @@
+// Whole-frame Jade decoding, 640x480, into planar YUV 4:2:0, the interleaved layout
+// and a raw Bayer mosaic, from encoded natural content at several quantizer levels
+// (mode byte 4: DC width 8, compression index 0). In the same run: a plain copy of the
+// output frame as the ceiling, and a JPEG decode of the same picture into YUV 4:2:0
+// planes at the lowest JPEG quality whose luma PSNR reaches ours, as the reference
+// decoder.
+#include <benchmark/benchmark.h>
+
+#include <map>
+#include <utility>
+
+#include "frame_bench.h"
+#include "jade-encoder.h"
+#include "jpeg_reference.h"
+#include "host-camera.h"
+#include "module-loader.h"
+#include "test-picture.h"
+
+namespace {
+
+constexpr int Width = 640;
+constexpr int Height = 480;
+constexpr int Type = 680;
+constexpr int ModeByte = 4;
+constexpr int Planar = 1;
+constexpr int Bayer = 8;
+constexpr std::size_t YuvFrameBytes = Width * Height * 3 / 2;
+constexpr std::size_t BayerFrameBytes = Width * Height;
+
+const tools::YuvPicture& Picture()
+{
+    static const tools::YuvPicture picture = tools::MakeTestPicture(Width, Height);
+    return picture;
+}
+
+const tools::BayerMosaic& Mosaic()
+{
+    static const tools::BayerMosaic mosaic = tools::MosaicFromPicture(Picture());
+    return mosaic;
+}
+
+// The encoded frame of a level, for YUV output or for Bayer output; each is made once.
+const tools::JadeFrame& Encoded(int level, bool bayer)
+{
+    static std::map<std::pair<int, bool>, tools::JadeFrame> frames;
+    auto found = frames.find({level, bayer});
+    if (found == frames.end()) {
+        const tools::JadeEncoding encoding{Type, ModeByte, level, 0};
+        auto frame = bayer ? tools::EncodeJadeFrame(Mosaic(), encoding) : tools::EncodeJadeFrame(Picture(), encoding);
+        found = frames.emplace(std::make_pair(level, bayer), std::move(*frame)).first;
+    }
+    return found->second;
+}
+
+// A Jade camera as the host driver runs it: the module loaded, the type's registered
+// record's init building the table, its decompress decoding the frames.
+class JadeCamera {
+public:
+    JadeCamera() : loaded_(host::LoadModule()), camera_(host::Camera::Open(Type, 0, {0, 0, ModeByte})) {}
+    ~JadeCamera()
+    {
+        camera_.reset();
+        if (loaded_ == 0)
+            host::UnloadModule();
+    }
+    JadeCamera(const JadeCamera&) = delete;
+    JadeCamera& operator=(const JadeCamera&) = delete;
+
+    void Decode(const tools::JadeFrame& frame, u8* output, int flags)
+    {
+        const tavi_coord image{Width, Height}, offset{0, 0};
+        camera_->Decompress(image, image, offset, frame.bytes.data(), output, flags, frame.bandlength);
+    }
+
+private:
+    int loaded_;
+    std::unique_ptr<host::Camera> camera_;
+};
+
+// PSNR of the planar decode's luma, or of the whole mosaic.
+double DecodedPsnr(int level, bool bayer)
+{
+    std::vector<u8> output(bayer ? BayerFrameBytes : YuvFrameBytes);
+    JadeCamera().Decode(Encoded(level, bayer), output.data(), bayer ? Bayer : Planar);
+    if (bayer)
+        return tools::Psnr(Mosaic().samples, output);
+    output.resize(BayerFrameBytes);
+    return tools::Psnr(Picture().y, output);
+}
+
+// Arguments: quantizer level, flags (1 planar, 0 interleaved, 8 Bayer).
+void BM_JadeDecodeFrame(benchmark::State& state)
+{
+    const int level = int(state.range(0));
+    const int flags = int(state.range(1));
+    const bool bayer = flags == Bayer;
+    const tools::JadeFrame& frame = Encoded(level, bayer);
+    std::vector<u8> output(bayer ? BayerFrameBytes : YuvFrameBytes);
+    JadeCamera camera;
+    for (auto _ : state) {
+        camera.Decode(frame, output.data(), flags);
+        benchmark::DoNotOptimize(output.data());
+        benchmark::ClobberMemory();
+    }
+    bench::CountPixels(state, Width, Height);
+    state.counters[bayer ? "mosaic dB" : "Y dB"] = DecodedPsnr(level, bayer);
+    state.counters["bytes"] = double(frame.bytes.size());
+}
+BENCHMARK(BM_JadeDecodeFrame)->ArgNames({"level", "flags"})->ArgsProduct({{0, 8, 14}, {Planar, 0, Bayer}});
+
+// Argument: the Jade level whose luma PSNR the JPEG must reach.
+void BM_JpegDecodeFrame(benchmark::State& state)
+{
+    bench::JpegDecodeFrames(state, Picture(), DecodedPsnr(int(state.range(0)), false));
+}
+BENCHMARK(BM_JpegDecodeFrame)->ArgName("jade_level")->Arg(0)->Arg(8)->Arg(14);
+
+BENCHMARK(bench::MemcpyOutputFrame)
+    ->Name("BM_MemcpyOutputFrame")
+    ->ArgNames({"width", "height", "bytes"})
+    ->Args({Width, Height, YuvFrameBytes})
+    ->Args({Width, Height, BayerFrameBytes});
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,122 @@
+// tavi-encode for Jade and Onyx cameras, run as users run it, with tavi-decode
+// decoding what it wrote.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "capture.h"
+#include "test-picture.h"
+
+namespace {
+
+using testsupport::ReadFile;
+using testsupport::ScratchDir;
+
+constexpr int Width = 64;
+constexpr int Height = 32;
+
+struct ToolRun {
+    int status;
+    std::string output;
+    std::string errors;
+};
+
+ToolRun RunTool(const char* tool, const ScratchDir& dir, const std::string& arguments)
+{
+    const std::string command = std::string(tool) + " " + arguments + " >" + (dir / "stdout") + " 2>" + (dir / "stderr");
+    const int result = std::system(command.c_str());
+    return {WIFEXITED(result) ? WEXITSTATUS(result) : -1, ReadFile(dir / "stdout"), ReadFile(dir / "stderr")};
+}
+
+std::vector<u8> Bytes(const std::string& text) { return std::vector<u8>(text.begin(), text.end()); }
+
+// A raw YUV 4:2:0 file of the test picture.
+void WritePicture(const std::string& path, int width, int height)
+{
+    const tools::YuvPicture picture = tools::MakeTestPicture(width, height, 2);
+    std::vector<u8> bytes = picture.y;
+    bytes.insert(bytes.end(), picture.u.begin(), picture.u.end());
+    bytes.insert(bytes.end(), picture.v.begin(), picture.v.end());
+    testsupport::WriteFile(path, bytes);
+}
+
+struct ToolCase {
+    const char* name;
+    const char* encode;  // options of tavi-encode
+    const char* decode;  // options of tavi-decode besides the image and band length
+};
+
+class TaviEncodeJadeTest : public ::testing::TestWithParam<ToolCase> {};
+
+// The band length tavi-encode prints is the one tavi-decode needs, and the decode of
+// two frames resembles the reference tavi-encode wrote beside them.
+TEST_P(TaviEncodeJadeTest, WritesFramesTaviDecodeReadsBack)
+{
+    const ToolCase& c = GetParam();
+    ScratchDir dir;
+    const std::string size = std::to_string(Width) + "x" + std::to_string(Height);
+    WritePicture(dir / "one.yuv", Width, Height);
+    const std::string picture = ReadFile(dir / "one.yuv");
+    testsupport::WriteFile(dir / "in.yuv", Bytes(picture + picture));
+
+    const ToolRun encoded = RunTool(TAVI_ENCODE, dir, std::string(c.encode) + " --size " + size + " --reference " +
+                                                      (dir / "ref") + " " + (dir / "in.yuv") + " " + (dir / "out.raw"));
+    ASSERT_EQ(encoded.status, 0) << encoded.errors;
+    int bandlength = 0;
+    ASSERT_EQ(std::sscanf(encoded.output.c_str(), "bandlength %d", &bandlength), 1) << encoded.output;
+    EXPECT_EQ(ReadFile(dir / "out.raw").size(), std::size_t(2 * Height / 4 * bandlength));
+
+    const ToolRun decoded = RunTool(TAVI_DECODE, dir, std::string(c.decode) + " --image " + size + " --bandlength " +
+                                                      std::to_string(bandlength) + " " + (dir / "out.raw") + " " +
+                                                      (dir / "out.yuv"));
+    ASSERT_EQ(decoded.status, 0) << decoded.errors;
+    const std::vector<u8> reference = Bytes(ReadFile(dir / "ref"));
+    const std::vector<u8> output = Bytes(ReadFile(dir / "out.yuv"));
+    ASSERT_EQ(output.size(), reference.size());
+    EXPECT_GT(tools::Psnr(reference, output), 30);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, TaviEncodeJadeTest,
+    ::testing::Values(ToolCase{"JadePlanar", "--type 680 --level 4", "--type 680 --mode-byte 4 --flags 1"},
+                      ToolCase{"OnyxPlanarDc7", "--type 730 --mode-byte 8 --level 2",
+                               "--type 730 --mode-byte 8 --flags 1"},
+                      ToolCase{"JadeBayer", "--type 675 --mode-byte 2 --level 6 --bayer",
+                               "--type 675 --mode-byte 2 --flags 8"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct RefusalCase {
+    const char* name;
+    int width;
+    const char* arguments;
+    const char* message;  // a part of the one line on standard error
+};
+
+class TaviEncodeRefusalTest : public ::testing::TestWithParam<RefusalCase> {};
+
+TEST_P(TaviEncodeRefusalTest, RefusesWithStatus2AndWritesNothing)
+{
+    const RefusalCase& c = GetParam();
+    ScratchDir dir;
+    WritePicture(dir / "in.yuv", c.width, 8);
+    const ToolRun run = RunTool(TAVI_ENCODE, dir, std::string(c.arguments) + " --size " + std::to_string(c.width) +
+                                                  "x8 " + (dir / "in.yuv") + " " + (dir / "out.raw"));
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.errors.find(c.message), std::string::npos) << run.errors;
+    EXPECT_FALSE(std::filesystem::exists(dir / "out.raw"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TaviEncodeRefusalTest,
+    ::testing::Values(RefusalCase{"WidthNotAMultipleOf16", 40, "--type 680", "multiple of 16"},
+                      RefusalCase{"UnknownType", 64, "--type 700", "--type"},
+                      RefusalCase{"LevelAbove15", 64, "--type 680 --level 16", "--level"},
+                      RefusalCase{"OpalLevelAbove7", 352, "--type 645 --level 8", "0 to 7"},
+                      RefusalCase{"ModeByteAbove255", 64, "--type 720 --mode-byte 256", "--mode-byte"},
+                      RefusalCase{"OpalBayer", 352, "--type 646 --bayer", "Bayer"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
