@@ -1,0 +1,111 @@
+// Runs of camera pixels (3 bytes b0, b1, b2 each) turned into screen words,
+// four pixels at a time from three whole words.
+//
+// The handheld's processor loads a word as cheaply as a byte and has no
+// byte-swap or SIMD, but every data instruction may shift or rotate one
+// operand for free. Four pixels fill exactly three little-endian words
+//     w0 = [p0.b0 p0.b1 p0.b2 p1.b0]
+//     w1 = [p1.b1 p1.b2 p2.b0 p2.b1]
+//     w2 = [p2.b2 p3.b0 p3.b1 p3.b2]
+// (first byte lowest), so a screen word comes from one or two words with a
+// few masks and shifts instead of three byte loads.
+#pragma once
+
+#include <bit>
+#include <cstdint>
+
+namespace pixels {
+
+// Three words of a camera row: bytes read in memory order, as the handheld's
+// little-endian loads see them.
+struct Words {
+    std::uint32_t w0, w1, w2;
+};
+// Four screen words.
+struct Quad {
+    std::uint32_t p0, p1, p2, p3;
+};
+
+// The masks the groups take bytes out with. The handheld's instructions take
+// a second register shifted for free, but an immediate only unshifted: held in
+// registers, a mask and a shift cost one instruction instead of two.
+struct Masks {
+    std::uint32_t outer;  // bytes 0 and 2
+    std::uint32_t byte0, byte1, byte2;
+
+    static Masks InRegisters() { return {Held(0x00FF00FF), Held(0x000000FF), Held(0x0000FF00), Held(0x00FF0000)}; }
+    // Hides a value from the optimiser, which would otherwise fold it back
+    // into immediates.
+    static std::uint32_t Held(std::uint32_t value)
+    {
+        asm("" : "+r"(value));
+        return value;
+    }
+};
+
+// Lets a camera row, kept as bytes, be read a word at a time.
+using AliasedWord [[gnu::may_alias]] = std::uint32_t;
+
+constexpr bool kWordsWork = std::endian::native == std::endian::little;
+
+// The camera pixels in their natural colours, b0 << 16 | b1 << 8 | b2: the
+// outer bytes trade places (a rotation of bytes 0 and 2 by 16 bits), the
+// middle one stays.
+struct Natural {
+    static std::uint32_t Pixel(const std::uint8_t* p) { return std::uint32_t{p[0]} << 16 | std::uint32_t{p[1]} << 8 | p[2]; }
+    static Quad Group(Words w, Masks m)
+    {
+        return {std::rotr(w.w0 & m.outer, 16) | (w.w0 & m.byte1),
+                std::rotr((w.w1 << 8 & m.outer) | w.w0 >> 24, 16) | (w.w1 << 8 & m.byte1),
+                (w.w1 & 0x00FF0000u) | (w.w1 >> 16 & m.byte1) | (w.w2 & 0x000000FFu),
+                std::rotr(w.w2 >> 8 & m.outer, 16) | (w.w2 >> 8 & m.byte1)};
+    }
+};
+
+// Converts `count` pixels from `source` to `target` with `Form`'s Pixel (one
+// pixel's bytes) and Group (four pixels from three words). Pixels before the
+// first word boundary of the source and after the last whole group go one by one.
+template <typename Form>
+void ConvertRun(const std::uint8_t* __restrict source, std::uint32_t* __restrict target, int count)
+{
+    if constexpr (kWordsWork) {
+        while (count > 0 && (reinterpret_cast<std::uintptr_t>(source) & 3) != 0) {
+            *target++ = Form::Pixel(source);
+            source += 3;
+            --count;
+        }
+        const Masks masks = Masks::InRegisters();
+        const auto* words = reinterpret_cast<const AliasedWord*>(source);
+        // Two groups a pass halve the loop's own instructions. The empty
+        // statement between them keeps the compiler from interleaving the two,
+        // which would need more registers than the handheld's processor has.
+        for (; count >= 8; count -= 8, words += 6, target += 8) {
+            const Quad a = Form::Group({words[0], words[1], words[2]}, masks);
+            target[0] = a.p0;
+            target[1] = a.p1;
+            target[2] = a.p2;
+            target[3] = a.p3;
+            asm volatile("");
+            const Quad b = Form::Group({words[3], words[4], words[5]}, masks);
+            target[4] = b.p0;
+            target[5] = b.p1;
+            target[6] = b.p2;
+            target[7] = b.p3;
+        }
+        if (count >= 4) {
+            const Quad a = Form::Group({words[0], words[1], words[2]}, masks);
+            target[0] = a.p0;
+            target[1] = a.p1;
+            target[2] = a.p2;
+            target[3] = a.p3;
+            count -= 4;
+            words += 3;
+            target += 4;
+        }
+        source = reinterpret_cast<const std::uint8_t*>(words);
+    }
+    for (; count > 0; --count, source += 3)
+        *target++ = Form::Pixel(source);
+}
+
+}  // namespace pixels
