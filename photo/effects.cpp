@@ -56,35 +56,34 @@ constexpr std::array<std::uint32_t, 3 * 255 + 1> kGreyOfSum = [] {
 }();
 
 // Sepia's red and green are weighted byte sums / 1000, kept to their low 8
-// bits. Each byte's share of the quotient is tabled in 16.16 fixed point,
-// rounded up, so the three shares add up to at most 3 units of 2^-16 above the
+// bits. Each byte's share of the quotient is tabled in fixed point, rounded up,
+// so the three shares add up to less than 3 units of the last place above the
 // exact quotient. The sums are multiples of 5 (red) and 2 (green), so their
-// fraction never exceeds 0.998 and the excess cannot carry past an integer:
-// bits 16..23 of the added shares are the quotient mod 256, already in red's
-// place. 6 tables of 256 words, 6 KiB.
+// fraction never exceeds 0.998 and the excess cannot carry past an integer.
+// Red has 24 fraction bits, and the addition wraps round at 32 bits, so bits
+// 24..31 of the added shares are its quotient mod 256; green has 16, so bits
+// 16..23 are its quotient mod 256. One shift then puts both in place.
+// 6 tables of 256 words, 6 KiB.
 struct SepiaWeights {
     std::uint32_t w0, w1, w2;
 };
-constexpr SepiaWeights kSepiaRedWeights{340, 610, 155};
-constexpr SepiaWeights kSepiaGreenWeights{310, 590, 134};
-
 using ShareTable = std::array<std::uint32_t, 256>;
-constexpr ShareTable Shares(std::uint32_t weight)
-{
-    ShareTable table{};
-    for (std::uint32_t b = 0; b < 256; ++b)
-        table[b] = static_cast<std::uint32_t>((std::uint64_t{weight} * b * 65536 + 999) / 1000);
-    return table;
-}
 struct SepiaShares {
     ShareTable b0, b1, b2;
 };
-constexpr SepiaShares SharesOf(SepiaWeights w)
+constexpr ShareTable Shares(std::uint32_t weight, unsigned fractionBits)
 {
-    return {Shares(w.w0), Shares(w.w1), Shares(w.w2)};
+    ShareTable table{};
+    for (std::uint64_t b = 0; b < 256; ++b)
+        table[b] = static_cast<std::uint32_t>(((weight * b << fractionBits) + 999) / 1000);
+    return table;
 }
-constexpr SepiaShares kSepiaRed = SharesOf(kSepiaRedWeights);
-constexpr SepiaShares kSepiaGreen = SharesOf(kSepiaGreenWeights);
+constexpr SepiaShares SharesOf(SepiaWeights w, unsigned fractionBits)
+{
+    return {Shares(w.w0, fractionBits), Shares(w.w1, fractionBits), Shares(w.w2, fractionBits)};
+}
+constexpr SepiaShares kSepiaRed = SharesOf({340, 610, 155}, 24);
+constexpr SepiaShares kSepiaGreen = SharesOf({310, 590, 134}, 16);
 // Sepia's blue, 64 * s / 1000 for s = b0 + 2 * b1 + b2; never above 65. 1021 bytes.
 constexpr std::array<std::uint8_t, 4 * 255 + 1> kSepiaBlueOfSum = [] {
     std::array<std::uint8_t, 4 * 255 + 1> table{};
@@ -93,25 +92,49 @@ constexpr std::array<std::uint8_t, 4 * 255 + 1> kSepiaBlueOfSum = [] {
     return table;
 }();
 
-// The largest sums the tables above must cover, checked against the weights.
-static_assert(kSepiaRed.b0[255] + kSepiaRed.b1[255] + kSepiaRed.b2[255] < (1u << 25));
+// Red's shares each fit a word (their sum wraps on purpose); green's sum never wraps.
+static_assert(std::uint64_t{610} * 255 * (1u << 24) / 1000 < (std::uint64_t{1} << 32));
+static_assert(std::uint64_t{kSepiaGreen.b0[255]} + kSepiaGreen.b1[255] + kSepiaGreen.b2[255] < (1u << 25));
 static_assert(kSepiaBlueOfSum[4 * 255] == 65);
 
+// Four pixels a pass: the loop's own instructions shared by four.
 void ConvertGreyRow(const std::uint8_t* __restrict source, std::uint32_t* __restrict target)
 {
-    for (int x = 0; x < kWidth; ++x, source += 3)
-        target[x] = kGreyOfSum[source[0] + source[1] + source[2]];
+    for (int x = 0; x < kWidth; x += 4, source += 12, target += 4) {
+        target[0] = kGreyOfSum[source[0] + source[1] + source[2]];
+        target[1] = kGreyOfSum[source[3] + source[4] + source[5]];
+        target[2] = kGreyOfSum[source[6] + source[7] + source[8]];
+        target[3] = kGreyOfSum[source[9] + source[10] + source[11]];
+    }
 }
 
+// Each table through its own register: the handheld then indexes it in the
+// load itself, where one address register for all would cost an addition per
+// lookup.
 void ConvertSepiaRow(const std::uint8_t* __restrict source, std::uint32_t* __restrict target)
 {
-    for (int x = 0; x < kWidth; ++x, source += 3) {
-        const std::uint32_t b0 = source[0];
-        const std::uint32_t b1 = source[1];
-        const std::uint32_t b2 = source[2];
-        const std::uint32_t red = kSepiaRed.b0[b0] + kSepiaRed.b1[b1] + kSepiaRed.b2[b2];
-        const std::uint32_t green = kSepiaGreen.b0[b0] + kSepiaGreen.b1[b1] + kSepiaGreen.b2[b2];
-        target[x] = (red & 0xFF0000u) | (green & 0xFF0000u) >> 8 | kSepiaBlueOfSum[b0 + b2 + 2 * b1];
+    const std::uint32_t* red0 = pixels::Held(kSepiaRed.b0.data());
+    const std::uint32_t* red1 = pixels::Held(kSepiaRed.b1.data());
+    const std::uint32_t* red2 = pixels::Held(kSepiaRed.b2.data());
+    const std::uint32_t* green0 = pixels::Held(kSepiaGreen.b0.data());
+    const std::uint32_t* green1 = pixels::Held(kSepiaGreen.b1.data());
+    const std::uint32_t* green2 = pixels::Held(kSepiaGreen.b2.data());
+    const std::uint8_t* blue = pixels::Held(kSepiaBlueOfSum.data());
+    auto sepia = [&](const std::uint8_t* pixel) {
+        const std::uint32_t b0 = pixel[0];
+        const std::uint32_t b1 = pixel[1];
+        const std::uint32_t b2 = pixel[2];
+        const std::uint32_t red = red0[b0] + red1[b1] + red2[b2];
+        const std::uint32_t green = green0[b0] + green1[b1] + green2[b2];
+        return ((red & 0xFF000000u) | (green & 0x00FF0000u)) >> 8 | blue[b0 + b2 + 2 * b1];
+    };
+    // Two pixels a pass share the loop's own instructions; the empty statement
+    // between them keeps the compiler from interleaving them, which would need
+    // more registers than the processor has.
+    for (int x = 0; x < kWidth; x += 2, source += 6, target += 2) {
+        target[0] = sepia(source);
+        asm volatile("");
+        target[1] = sepia(source + 3);
     }
 }
 

@@ -26,21 +26,25 @@ struct Quad {
     std::uint32_t p0, p1, p2, p3;
 };
 
-// The masks the groups take bytes out with. The handheld's instructions take
-// a second register shifted for free, but an immediate only unshifted: held in
-// registers, a mask and a shift cost one instruction instead of two.
+// The handheld's instructions take a second register shifted for free, but an
+// immediate only unshifted: held in a register, a mask and a shift cost one
+// instruction instead of two.
+//
+// Hides a value from the optimiser, so that it stays in a register: the
+// optimiser would otherwise fold a mask back into immediates, or address
+// several tables from one register plus offsets.
+template <typename T>
+T Held(T value)
+{
+    asm("" : "+r"(value));
+    return value;
+}
+
 struct Masks {
     std::uint32_t outer;  // bytes 0 and 2
     std::uint32_t byte0, byte1, byte2;
 
-    static Masks InRegisters() { return {Held(0x00FF00FF), Held(0x000000FF), Held(0x0000FF00), Held(0x00FF0000)}; }
-    // Hides a value from the optimiser, which would otherwise fold it back
-    // into immediates.
-    static std::uint32_t Held(std::uint32_t value)
-    {
-        asm("" : "+r"(value));
-        return value;
-    }
+    static Masks InRegisters() { return {Held(0x00FF00FFu), Held(0x000000FFu), Held(0x0000FF00u), Held(0x00FF0000u)}; }
 };
 
 // Lets a camera row, kept as bytes, be read a word at a time.
