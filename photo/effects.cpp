@@ -164,6 +164,27 @@ void ConvertRows(const std::uint8_t* frame, std::uint8_t* pixels, std::size_t pi
     }
 }
 
+// The word-wise effects over a screen without gaps between rows: the frame's
+// and the screen's rows then follow each other alike, and the whole frame is
+// one run (for scanlines, each pair of picture rows).
+template <typename Form, bool Scanlines = false>
+void ConvertWordRows(const std::uint8_t* frame, std::uint8_t* pixels, std::size_t pitch)
+{
+    if (pitch != kWidth * sizeof(std::uint32_t)) {
+        ConvertRows<ConvertWordRow<Form>, Scanlines>(frame, pixels, pitch);
+        return;
+    }
+    auto* target = reinterpret_cast<std::uint32_t*>(pixels);
+    if (!Scanlines) {
+        pixels::ConvertRun<Form>(frame, target, kWidth * kHeight);
+        return;
+    }
+    for (int y = 0; y < kHeight; y += 4, frame += 4 * kFrameRowBytes, target += 4 * kWidth) {
+        pixels::ConvertRun<Form>(frame, target, 2 * kWidth);
+        std::memset(target + 2 * kWidth, 0, 2 * kWidth * sizeof *target);
+    }
+}
+
 }  // namespace
 
 void ConvertFrame(const std::uint8_t* frame, std::uint32_t* pixels, int effect, std::size_t pitch)
@@ -171,12 +192,12 @@ void ConvertFrame(const std::uint8_t* frame, std::uint32_t* pixels, int effect, 
     auto* bytes = reinterpret_cast<std::uint8_t*>(pixels);
     switch (effect) {
     case EFFECT_GREY: ConvertRows<ConvertGreyRow>(frame, bytes, pitch); break;
-    case EFFECT_RED: ConvertRows<ConvertWordRow<Red>>(frame, bytes, pitch); break;
-    case EFFECT_GREEN: ConvertRows<ConvertWordRow<Green>>(frame, bytes, pitch); break;
-    case EFFECT_BLUE: ConvertRows<ConvertWordRow<Blue>>(frame, bytes, pitch); break;
-    case EFFECT_SCANLINES: ConvertRows<ConvertWordRow<Natural>, true>(frame, bytes, pitch); break;
+    case EFFECT_RED: ConvertWordRows<Red>(frame, bytes, pitch); break;
+    case EFFECT_GREEN: ConvertWordRows<Green>(frame, bytes, pitch); break;
+    case EFFECT_BLUE: ConvertWordRows<Blue>(frame, bytes, pitch); break;
+    case EFFECT_SCANLINES: ConvertWordRows<Natural, true>(frame, bytes, pitch); break;
     case EFFECT_SEPIA: ConvertRows<ConvertSepiaRow>(frame, bytes, pitch); break;
-    default: ConvertRows<ConvertWordRow<Natural>>(frame, bytes, pitch); break;
+    default: ConvertWordRows<Natural>(frame, bytes, pitch); break;
     }
 }
 

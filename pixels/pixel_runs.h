@@ -80,32 +80,29 @@ void ConvertRun(const std::uint8_t* __restrict source, std::uint32_t* __restrict
         }
         const Masks masks = Masks::InRegisters();
         const auto* words = reinterpret_cast<const AliasedWord*>(source);
-        // Two groups a pass halve the loop's own instructions. The empty
-        // statement between them keeps the compiler from interleaving the two,
-        // which would need more registers than the handheld's processor has.
-        for (; count >= 8; count -= 8, words += 6, target += 8) {
-            const Quad a = Form::Group({words[0], words[1], words[2]}, masks);
-            target[0] = a.p0;
-            target[1] = a.p1;
-            target[2] = a.p2;
-            target[3] = a.p3;
-            asm volatile("");
-            const Quad b = Form::Group({words[3], words[4], words[5]}, masks);
-            target[4] = b.p0;
-            target[5] = b.p1;
-            target[6] = b.p2;
-            target[7] = b.p3;
-        }
-        if (count >= 4) {
-            const Quad a = Form::Group({words[0], words[1], words[2]}, masks);
-            target[0] = a.p0;
-            target[1] = a.p1;
-            target[2] = a.p2;
-            target[3] = a.p3;
-            count -= 4;
+        auto group = [&] {
+            const Quad q = Form::Group({words[0], words[1], words[2]}, masks);
+            target[0] = q.p0;
+            target[1] = q.p1;
+            target[2] = q.p2;
+            target[3] = q.p3;
             words += 3;
             target += 4;
+        };
+        // Four groups a pass share the loop's own instructions. The empty
+        // statements between them keep the compiler from interleaving them,
+        // which would need more registers than the handheld's processor has.
+        for (; count >= 16; count -= 16) {
+            group();
+            asm volatile("");
+            group();
+            asm volatile("");
+            group();
+            asm volatile("");
+            group();
         }
+        for (; count >= 4; count -= 4)
+            group();
         source = reinterpret_cast<const std::uint8_t*>(words);
     }
     for (; count > 0; --count, source += 3)

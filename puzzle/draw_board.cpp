@@ -32,15 +32,19 @@ struct Surface {
 };
 
 // Cell `cell` of the surface: a black ring round the inner pixels of home
-// cell `home` of the frame.
+// cell `home` of the frame. Each row is converted whole, ring pixels
+// included, and the two ring pixels blacked afterwards: a cell's row starts on
+// a word boundary of the frame (80 pixels are 240 bytes), so it converts as 20
+// whole groups of four, where its 78 inner pixels alone would start and end
+// with pixels taken one by one.
 void DrawTileCell(const std::uint8_t* frame, Surface target, int home, int cell)
 {
     std::fill_n(target.CellRow(cell, 0), kCellSize, kBlack);
-    const std::uint8_t* source = frame + ((cell_top[home] + 1) * kFrameWidth + cell_left[home] + 1) * 3;
+    const std::uint8_t* source = frame + ((cell_top[home] + 1) * kFrameWidth + cell_left[home]) * 3;
     for (int y = 1; y <= kInner; ++y, source += kFrameRowBytes) {
         std::uint32_t* pixel = target.CellRow(cell, y);
+        pixels::ConvertRun<pixels::Natural>(source, pixel, kCellSize);
         pixel[0] = kBlack;
-        pixels::ConvertRun<pixels::Natural>(source, pixel + 1, kInner);
         pixel[kCellSize - 1] = kBlack;
     }
     std::fill_n(target.CellRow(cell, kCellSize - 1), kCellSize, kBlack);
