@@ -97,14 +97,14 @@ static_assert(std::uint64_t{610} * 255 * (1u << 24) / 1000 < (std::uint64_t{1} <
 static_assert(std::uint64_t{kSepiaGreen.b0[255]} + kSepiaGreen.b1[255] + kSepiaGreen.b2[255] < (1u << 25));
 static_assert(kSepiaBlueOfSum[4 * 255] == 65);
 
-// Four pixels a pass: the loop's own instructions shared by four.
+// Eight pixels a pass: the loop's own instructions shared by eight.
 void ConvertGreyRow(const std::uint8_t* __restrict source, std::uint32_t* __restrict target)
 {
-    for (int x = 0; x < kWidth; x += 4, source += 12, target += 4) {
-        target[0] = kGreyOfSum[source[0] + source[1] + source[2]];
-        target[1] = kGreyOfSum[source[3] + source[4] + source[5]];
-        target[2] = kGreyOfSum[source[6] + source[7] + source[8]];
-        target[3] = kGreyOfSum[source[9] + source[10] + source[11]];
+    static_assert(kWidth % 8 == 0);
+    for (int x = 0; x < kWidth; x += 8, source += 24, target += 8) {
+#pragma GCC unroll 8
+        for (int i = 0; i < 8; ++i)
+            target[i] = kGreyOfSum[source[3 * i] + source[3 * i + 1] + source[3 * i + 2]];
     }
 }
 
