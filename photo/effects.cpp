@@ -1,107 +1,187 @@
-// The effects run once per viewfinder frame over 76800 pixels on a processor
-// without a divide instruction, so every division by a constant is done as a
-// multiplication and a shift, checked below to give the quotient exactly over
-// every value the effect can produce.
+// The effects run once per viewfinder frame over 76800 pixels on a 200 MHz
+// processor without a divide instruction, SIMD or much data cache (16 KiB).
+// Each pixel costs a handful of instructions: whole-word loads and masks for
+// the effects that only move bytes, small lookup tables for the ones that
+// divide. Together the tables of one effect stay far below the cache's size.
 #include "effects.h"
 
-#include "screen.h"
+#include <array>
+#include <cstring>
+
+#include "pixel_runs.h"
 
 namespace {
 
-constexpr int kFrameRowBytes = kScreenWidth * 3;
+// The camera frame and the screen are 320x240; the frame's rows have no gaps.
+constexpr int kWidth = 320;
+constexpr int kHeight = 240;
+constexpr int kFrameRowBytes = kWidth * 3;
 
-// x / divisor as ((x >> preShift) * multiplier) >> shift.
-struct Reciprocal {
-    unsigned preShift;
-    std::uint32_t multiplier;
-    unsigned shift;
-    constexpr std::uint32_t Divide(std::uint32_t x) const { return ((x >> preShift) * multiplier) >> shift; }
-};
+using pixels::Masks;
+using pixels::Natural;
+using pixels::Quad;
+using pixels::Words;
 
-// True when `r` divides every x in 0..max by `divisor` exactly, without the
-// product leaving 32 bits. Nested loops keep each loop short for the compiler.
-constexpr bool ExactUpTo(Reciprocal r, std::uint32_t divisor, std::uint32_t max)
-{
-    if (std::uint64_t{max >> r.preShift} * r.multiplier > 0xFFFFFFFFu)
-        return false;
-    for (std::uint32_t high = 0; high <= max / 1024; ++high) {
-        for (std::uint32_t low = 0; low < 1024; ++low) {
-            const std::uint32_t x = high * 1024 + low;
-            if (x <= max && r.Divide(x) != x / divisor)
-                return false;
-        }
-    }
-    return true;
-}
-
-// Grey: (b0 + b1 + b2) / 3, sums up to 765.
-constexpr Reciprocal kThird{0, 683, 11};
-static_assert(ExactUpTo(kThird, 3, 3 * 255));
-// Sepia: weighted sums / 1000; red's weights add up to 1105, green's to 1034,
-// blue's to 256. No 32-bit multiplier alone is exact that far, but x / 8 / 125
-// is x / 1000 and the smaller quotient has one.
-constexpr Reciprocal kThousandth{3, 33555, 22};
-static_assert(ExactUpTo(kThousandth, 1000, 1105 * 255));
-
-inline std::uint32_t Pack(std::uint32_t r, std::uint32_t g, std::uint32_t b)
-{
-    return r << 16 | g << 8 | b;
-}
-
-struct Normal {
-    std::uint32_t operator()(std::uint32_t b0, std::uint32_t b1, std::uint32_t b2) const { return Pack(b0, b1, b2); }
-};
-struct Grey {
-    std::uint32_t operator()(std::uint32_t b0, std::uint32_t b1, std::uint32_t b2) const
-    {
-        return kThird.Divide(b0 + b1 + b2) * 0x010101u;
-    }
-};
+// One byte each, in its colour's place: each group pixel is one masked,
+// shifted word.
 struct Red {
-    std::uint32_t operator()(std::uint32_t b0, std::uint32_t, std::uint32_t) const { return b0 << 16; }
+    static std::uint32_t Pixel(const std::uint8_t* p) { return std::uint32_t{p[0]} << 16; }
+    static Quad Group(Words w, Masks m)
+    {
+        return {w.w0 << 16 & m.byte2, w.w0 >> 8 & m.byte2, w.w1 & 0x00FF0000u, w.w2 << 8 & m.byte2};
+    }
 };
 struct Green {
-    std::uint32_t operator()(std::uint32_t, std::uint32_t b1, std::uint32_t) const { return b1 << 8; }
+    static std::uint32_t Pixel(const std::uint8_t* p) { return std::uint32_t{p[1]} << 8; }
+    static Quad Group(Words w, Masks m)
+    {
+        return {w.w0 & 0x0000FF00u, w.w1 << 8 & m.byte1, w.w1 >> 16 & m.byte1, w.w2 >> 8 & m.byte1};
+    }
 };
 struct Blue {
-    std::uint32_t operator()(std::uint32_t, std::uint32_t, std::uint32_t b2) const { return b2; }
-};
-// Red and green keep only their low 8 bits: bright pixels wrap round.
-struct Sepia {
-    std::uint32_t operator()(std::uint32_t b0, std::uint32_t b1, std::uint32_t b2) const
+    static std::uint32_t Pixel(const std::uint8_t* p) { return p[2]; }
+    static Quad Group(Words w, Masks m)
     {
-        const std::uint32_t r = kThousandth.Divide(340 * b0 + 610 * b1 + 155 * b2) & 0xFF;
-        const std::uint32_t g = kThousandth.Divide(310 * b0 + 590 * b1 + 134 * b2) & 0xFF;
-        const std::uint32_t b = kThousandth.Divide(64 * (b0 + 2 * b1 + b2));
-        return Pack(r, g, b);
+        return {w.w0 >> 16 & m.byte0, w.w1 >> 8 & m.byte0, w.w2 & 0x000000FFu, w.w2 >> 24};
     }
 };
 
-template <typename Effect>
-void ConvertRow(const std::uint8_t* __restrict source, std::uint32_t* __restrict target, Effect effect)
+// Grey: the screen word of every byte sum b0 + b1 + b2, (sum / 3) in all three
+// colours. 766 words, 3 KiB.
+constexpr std::array<std::uint32_t, 3 * 255 + 1> kGreyOfSum = [] {
+    std::array<std::uint32_t, 3 * 255 + 1> table{};
+    for (std::uint32_t sum = 0; sum < table.size(); ++sum)
+        table[sum] = sum / 3 * 0x010101u;
+    return table;
+}();
+
+// Sepia's red and green are weighted byte sums / 1000, kept to their low 8
+// bits. Each byte's share of the quotient is tabled in fixed point, rounded up,
+// so the three shares add up to less than 3 units of the last place above the
+// exact quotient. The sums are multiples of 5 (red) and 2 (green), so their
+// fraction never exceeds 0.998 and the excess cannot carry past an integer.
+// Red has 24 fraction bits, and the addition wraps round at 32 bits, so bits
+// 24..31 of the added shares are its quotient mod 256; green has 16, so bits
+// 16..23 are its quotient mod 256. One shift then puts both in place.
+// 6 tables of 256 words, 6 KiB.
+struct SepiaWeights {
+    std::uint32_t w0, w1, w2;
+};
+using ShareTable = std::array<std::uint32_t, 256>;
+struct SepiaShares {
+    ShareTable b0, b1, b2;
+};
+constexpr ShareTable Shares(std::uint32_t weight, unsigned fractionBits)
 {
-    for (int x = 0; x < kScreenWidth; ++x)
-        target[x] = effect(source[3 * x], source[3 * x + 1], source[3 * x + 2]);
+    ShareTable table{};
+    for (std::uint64_t b = 0; b < 256; ++b)
+        table[b] = static_cast<std::uint32_t>(((weight * b << fractionBits) + 999) / 1000);
+    return table;
 }
+constexpr SepiaShares SharesOf(SepiaWeights w, unsigned fractionBits)
+{
+    return {Shares(w.w0, fractionBits), Shares(w.w1, fractionBits), Shares(w.w2, fractionBits)};
+}
+constexpr SepiaShares kSepiaRed = SharesOf({340, 610, 155}, 24);
+constexpr SepiaShares kSepiaGreen = SharesOf({310, 590, 134}, 16);
+// Sepia's blue, 64 * s / 1000 for s = b0 + 2 * b1 + b2; never above 65. 1021 bytes.
+constexpr std::array<std::uint8_t, 4 * 255 + 1> kSepiaBlueOfSum = [] {
+    std::array<std::uint8_t, 4 * 255 + 1> table{};
+    for (std::uint32_t s = 0; s < table.size(); ++s)
+        table[s] = static_cast<std::uint8_t>(64 * s / 1000);
+    return table;
+}();
+
+// Red's shares each fit a word (their sum wraps on purpose); green's sum never wraps.
+static_assert(std::uint64_t{610} * 255 * (1u << 24) / 1000 < (std::uint64_t{1} << 32));
+static_assert(std::uint64_t{kSepiaGreen.b0[255]} + kSepiaGreen.b1[255] + kSepiaGreen.b2[255] < (1u << 25));
+static_assert(kSepiaBlueOfSum[4 * 255] == 65);
+
+// Eight pixels a pass: the loop's own instructions shared by eight.
+void ConvertGreyRow(const std::uint8_t* __restrict source, std::uint32_t* __restrict target)
+{
+    static_assert(kWidth % 8 == 0);
+    for (int x = 0; x < kWidth; x += 8, source += 24, target += 8) {
+#pragma GCC unroll 8
+        for (int i = 0; i < 8; ++i)
+            target[i] = kGreyOfSum[source[3 * i] + source[3 * i + 1] + source[3 * i + 2]];
+    }
+}
+
+// Each table through its own register: the handheld then indexes it in the
+// load itself, where one address register for all would cost an addition per
+// lookup.
+void ConvertSepiaRow(const std::uint8_t* __restrict source, std::uint32_t* __restrict target)
+{
+    const std::uint32_t* red0 = pixels::Held(kSepiaRed.b0.data());
+    const std::uint32_t* red1 = pixels::Held(kSepiaRed.b1.data());
+    const std::uint32_t* red2 = pixels::Held(kSepiaRed.b2.data());
+    const std::uint32_t* green0 = pixels::Held(kSepiaGreen.b0.data());
+    const std::uint32_t* green1 = pixels::Held(kSepiaGreen.b1.data());
+    const std::uint32_t* green2 = pixels::Held(kSepiaGreen.b2.data());
+    const std::uint8_t* blue = pixels::Held(kSepiaBlueOfSum.data());
+    auto sepia = [&](const std::uint8_t* pixel) {
+        const std::uint32_t b0 = pixel[0];
+        const std::uint32_t b1 = pixel[1];
+        const std::uint32_t b2 = pixel[2];
+        const std::uint32_t red = red0[b0] + red1[b1] + red2[b2];
+        const std::uint32_t green = green0[b0] + green1[b1] + green2[b2];
+        return ((red & 0xFF000000u) | (green & 0x00FF0000u)) >> 8 | blue[b0 + b2 + 2 * b1];
+    };
+    // Two pixels a pass share the loop's own instructions; the empty statement
+    // between them keeps the compiler from interleaving them, which would need
+    // more registers than the processor has.
+    for (int x = 0; x < kWidth; x += 2, source += 6, target += 2) {
+        target[0] = sepia(source);
+        asm volatile("");
+        target[1] = sepia(source + 3);
+    }
+}
+
+template <typename Form>
+void ConvertWordRow(const std::uint8_t* source, std::uint32_t* target)
+{
+    pixels::ConvertRun<Form>(source, target, kWidth);
+}
+
+void BlackRow(const std::uint8_t*, std::uint32_t* target)
+{
+    std::memset(target, 0, kWidth * sizeof *target);
+}
+
+using RowConversion = void (*)(const std::uint8_t*, std::uint32_t*);
 
 // Scanlines show camera rows 0, 1, 4, 5, ... in place and black between them.
-bool IsScanline(int y)
+template <RowConversion Convert, bool Scanlines = false>
+void ConvertRows(const std::uint8_t* frame, std::uint8_t* pixels, std::size_t pitch)
 {
-    return (y & 2) != 0;
+    for (int y = 0; y < kHeight; ++y, frame += kFrameRowBytes, pixels += pitch) {
+        auto* target = reinterpret_cast<std::uint32_t*>(pixels);
+        if (Scanlines && (y & 2) != 0)
+            BlackRow(frame, target);
+        else
+            Convert(frame, target);
+    }
 }
 
-template <typename Effect>
-void ConvertRows(const std::uint8_t* frame, std::uint8_t* pixels, std::size_t pitch, Effect effect,
-                 bool scanlines = false)
+// The word-wise effects over a screen without gaps between rows: the frame's
+// and the screen's rows then follow each other alike, and the whole frame is
+// one run (for scanlines, each pair of picture rows).
+template <typename Form, bool Scanlines = false>
+void ConvertWordRows(const std::uint8_t* frame, std::uint8_t* pixels, std::size_t pitch)
 {
-    for (int y = 0; y < kScreenHeight; ++y) {
-        auto* target = reinterpret_cast<std::uint32_t*>(pixels + y * pitch);
-        if (scanlines && IsScanline(y)) {
-            for (int x = 0; x < kScreenWidth; ++x)
-                target[x] = kBlack;
-        } else {
-            ConvertRow(frame + y * kFrameRowBytes, target, effect);
-        }
+    if (pitch != kWidth * sizeof(std::uint32_t)) {
+        ConvertRows<ConvertWordRow<Form>, Scanlines>(frame, pixels, pitch);
+        return;
+    }
+    auto* target = reinterpret_cast<std::uint32_t*>(pixels);
+    if (!Scanlines) {
+        pixels::ConvertRun<Form>(frame, target, kWidth * kHeight);
+        return;
+    }
+    for (int y = 0; y < kHeight; y += 4, frame += 4 * kFrameRowBytes, target += 4 * kWidth) {
+        pixels::ConvertRun<Form>(frame, target, 2 * kWidth);
+        std::memset(target + 2 * kWidth, 0, 2 * kWidth * sizeof *target);
     }
 }
 
@@ -111,12 +191,21 @@ void ConvertFrame(const std::uint8_t* frame, std::uint32_t* pixels, int effect, 
 {
     auto* bytes = reinterpret_cast<std::uint8_t*>(pixels);
     switch (effect) {
-    case EFFECT_GREY: ConvertRows(frame, bytes, pitch, Grey{}); break;
-    case EFFECT_RED: ConvertRows(frame, bytes, pitch, Red{}); break;
-    case EFFECT_GREEN: ConvertRows(frame, bytes, pitch, Green{}); break;
-    case EFFECT_BLUE: ConvertRows(frame, bytes, pitch, Blue{}); break;
-    case EFFECT_SCANLINES: ConvertRows(frame, bytes, pitch, Normal{}, true); break;
-    case EFFECT_SEPIA: ConvertRows(frame, bytes, pitch, Sepia{}); break;
-    default: ConvertRows(frame, bytes, pitch, Normal{}); break;
+    case EFFECT_GREY: ConvertRows<ConvertGreyRow>(frame, bytes, pitch); break;
+    case EFFECT_RED: ConvertWordRows<Red>(frame, bytes, pitch); break;
+    case EFFECT_GREEN: ConvertWordRows<Green>(frame, bytes, pitch); break;
+    case EFFECT_BLUE: ConvertWordRows<Blue>(frame, bytes, pitch); break;
+    case EFFECT_SCANLINES: ConvertWordRows<Natural, true>(frame, bytes, pitch); break;
+    case EFFECT_SEPIA: ConvertRows<ConvertSepiaRow>(frame, bytes, pitch); break;
+    default: ConvertWordRows<Natural>(frame, bytes, pitch); break;
+    }
+}
+
+std::size_t EffectTableBytes(int effect)
+{
+    switch (effect) {
+    case EFFECT_GREY: return sizeof kGreyOfSum;
+    case EFFECT_SEPIA: return sizeof kSepiaRed + sizeof kSepiaGreen + sizeof kSepiaBlueOfSum;
+    default: return 0;
     }
 }

@@ -20,3 +20,6 @@ constexpr int kEffectCount = 7;
 // first byte shows as red. Rows of `pixels` lie `pitch` bytes apart. Any
 // effect number outside 1..6 converts as EFFECT_NORMAL.
 void ConvertFrame(const std::uint8_t* frame, std::uint32_t* pixels, int effect, std::size_t pitch = 320 * 4);
+
+// The bytes of lookup tables ConvertFrame reads under the effect, at most.
+std::size_t EffectTableBytes(int effect);

@@ -1,10 +1,16 @@
 #include "board.h"
+#include "board_pixels.h"
 #include "draw.h"
 #include "state.h"
 
 void FillBlack(SDL_Surface* target)
 {
     SDL_FillRect(target, nullptr, SDL_MapRGB(target->format, 0, 0, 0));
+}
+
+void DrawBoard(const std::uint8_t* frame, SDL_Surface* target)
+{
+    DrawBoardPixels(frame, static_cast<std::uint32_t*>(target->pixels), target->pitch, tile_cell, MarkedCell());
 }
 
 void Puzzle_DrawFrame(Orvel_Device* device)

@@ -1,0 +1,150 @@
+// The handheld's per-pixel routines, one at a time, for counting the
+// instructions they execute under emulation (see count_instructions.sh).
+//
+//   instruction_count_driver list          one line per routine:
+//                                          NAME PIXELS TABLE_BYTES TARGET
+//   instruction_count_driver run NAME      sets up, then runs NAME once
+//   instruction_count_driver run none      sets up the same and runs nothing
+//   instruction_count_driver check         each routine against its plain version
+//
+// Every run does the same set-up, so the difference between a routine's run
+// and the empty one is the routine's own count. TARGET is the most
+// instructions per pixel the routine may take (0: a baseline with no target).
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <iterator>
+#include <string_view>
+
+#include "board_pixels.h"
+#include "effects.h"
+#include "plain_board.h"
+#include "plain_effects.h"
+
+namespace {
+
+constexpr int kScreenPixels = 320 * 240;
+
+alignas(4) std::uint8_t frame[kScreenPixels * 3];
+alignas(4) std::uint32_t screen[kScreenPixels];
+
+// A board from the middle of a game: every tile away from home, the mark beside the hole.
+constexpr std::array<int, kCellCount> kBoard = {5, 10, 0, 3, 11, 1, 9, 7, 2, 6, 8, 4};
+constexpr int kMarked = 3;
+
+// Cheap pseudo-random bytes, a word at a time, so that the set-up stays small
+// beside the routines.
+void FillFrame()
+{
+    std::uint32_t state = 12345;
+    for (std::size_t i = 0; i < sizeof frame; i += 4) {
+        state = state * 1664525u + 1013904223u;
+        std::memcpy(frame + i, &state, 4);
+    }
+}
+
+struct Routine {
+    const char* name;
+    int pixels;
+    std::size_t tableBytes;
+    double target;
+    void (*run)();
+};
+
+template <int Effect>
+void Optimised()
+{
+    ConvertFrame(frame, screen, Effect);
+}
+template <int Effect>
+void Plain()
+{
+    plain::ConvertFrame(frame, screen, Effect);
+}
+void Board()
+{
+    DrawBoardPixels(frame, screen, 320 * 4, kBoard, kMarked);
+}
+void PlainBoard()
+{
+    plain::DrawBoardPixels(frame, screen, 320 * 4, kBoard, kMarked);
+}
+
+// Each routine, followed by its plain version.
+const Routine kRoutines[] = {
+    {"ConvertFrame_NORMAL", kScreenPixels, EffectTableBytes(EFFECT_NORMAL), 6, Optimised<EFFECT_NORMAL>},
+    {"ConvertFrame_NORMAL_plain", kScreenPixels, 0, 0, Plain<EFFECT_NORMAL>},
+    {"ConvertFrame_GREY", kScreenPixels, EffectTableBytes(EFFECT_GREY), 8, Optimised<EFFECT_GREY>},
+    {"ConvertFrame_GREY_plain", kScreenPixels, 0, 0, Plain<EFFECT_GREY>},
+    {"ConvertFrame_SCANLINES", kScreenPixels, EffectTableBytes(EFFECT_SCANLINES), 3.5, Optimised<EFFECT_SCANLINES>},
+    {"ConvertFrame_SCANLINES_plain", kScreenPixels, 0, 0, Plain<EFFECT_SCANLINES>},
+    {"ConvertFrame_RED", kScreenPixels, EffectTableBytes(EFFECT_RED), 3.5, Optimised<EFFECT_RED>},
+    {"ConvertFrame_RED_plain", kScreenPixels, 0, 0, Plain<EFFECT_RED>},
+    {"ConvertFrame_GREEN", kScreenPixels, EffectTableBytes(EFFECT_GREEN), 3.5, Optimised<EFFECT_GREEN>},
+    {"ConvertFrame_GREEN_plain", kScreenPixels, 0, 0, Plain<EFFECT_GREEN>},
+    {"ConvertFrame_BLUE", kScreenPixels, EffectTableBytes(EFFECT_BLUE), 3.5, Optimised<EFFECT_BLUE>},
+    {"ConvertFrame_BLUE_plain", kScreenPixels, 0, 0, Plain<EFFECT_BLUE>},
+    {"ConvertFrame_SEPIA", kScreenPixels, EffectTableBytes(EFFECT_SEPIA), 25, Optimised<EFFECT_SEPIA>},
+    {"ConvertFrame_SEPIA_plain", kScreenPixels, 0, 0, Plain<EFFECT_SEPIA>},
+    // Per screen pixel: the tiles, their black rings, the hole and the white ring.
+    {"puzzle_DrawBoard", kScreenPixels, kBoardTableBytes, 6, Board},
+    {"puzzle_DrawBoard_plain", kScreenPixels, 0, 0, PlainBoard},
+};
+
+// Runs every routine and its plain version (the row after it) on the same
+// frame and names those whose screens differ.
+int CheckAgainstPlain()
+{
+    static std::uint32_t plainScreen[kScreenPixels];
+    FillFrame();
+    int differing = 0;
+    for (std::size_t i = 0; i + 1 < std::size(kRoutines); i += 2) {
+        std::memset(screen, 0xA5, sizeof screen);
+        kRoutines[i + 1].run();
+        std::memcpy(plainScreen, screen, sizeof screen);
+        std::memset(screen, 0x5A, sizeof screen);
+        kRoutines[i].run();
+        if (std::memcmp(plainScreen, screen, sizeof screen) != 0) {
+            std::printf("%s differs from %s\n", kRoutines[i].name, kRoutines[i + 1].name);
+            ++differing;
+        }
+    }
+    return differing == 0 ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const std::string_view command = argc > 1 ? argv[1] : "";
+    if (command == "list" && argc == 2) {
+        for (const Routine& r : kRoutines)
+            std::printf("%s %d %zu %g\n", r.name, r.pixels, r.tableBytes, r.target);
+        return 0;
+    }
+    if (command == "check" && argc == 2)
+        return CheckAgainstPlain();
+    if (command != "run" || argc != 3) {
+        std::fprintf(stderr, "usage: %s list | check | run NAME|none\n", argv[0]);
+        return 2;
+    }
+    // Every name is compared in every run, "none" included, so that the
+    // search costs the same whichever routine is asked for.
+    const std::string_view name = argv[2];
+    const Routine* chosen = nullptr;
+    for (const Routine& r : kRoutines) {
+        if (name == r.name)
+            chosen = &r;
+    }
+    if (chosen == nullptr && name != "none") {
+        std::fprintf(stderr, "no routine %s\n", argv[2]);
+        return 2;
+    }
+    FillFrame();
+    if (chosen != nullptr)
+        chosen->run();
+    // Keeps the result alive, so that the compiler cannot drop the routine.
+    volatile std::uint32_t kept = screen[kScreenPixels / 2];
+    static_cast<void>(kept);
+    return 0;
+}

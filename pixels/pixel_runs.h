@@ -1,0 +1,112 @@
+// Runs of camera pixels (3 bytes b0, b1, b2 each) turned into screen words,
+// four pixels at a time from three whole words.
+//
+// The handheld's processor loads a word as cheaply as a byte and has no
+// byte-swap or SIMD, but every data instruction may shift or rotate one
+// operand for free. Four pixels fill exactly three little-endian words
+//     w0 = [p0.b0 p0.b1 p0.b2 p1.b0]
+//     w1 = [p1.b1 p1.b2 p2.b0 p2.b1]
+//     w2 = [p2.b2 p3.b0 p3.b1 p3.b2]
+// (first byte lowest), so a screen word comes from one or two words with a
+// few masks and shifts instead of three byte loads.
+#pragma once
+
+#include <bit>
+#include <cstdint>
+
+namespace pixels {
+
+// Three words of a camera row: bytes read in memory order, as the handheld's
+// little-endian loads see them.
+struct Words {
+    std::uint32_t w0, w1, w2;
+};
+// Four screen words.
+struct Quad {
+    std::uint32_t p0, p1, p2, p3;
+};
+
+// The handheld's instructions take a second register shifted for free, but an
+// immediate only unshifted: held in a register, a mask and a shift cost one
+// instruction instead of two.
+//
+// Hides a value from the optimiser, so that it stays in a register: the
+// optimiser would otherwise fold a mask back into immediates, or address
+// several tables from one register plus offsets.
+template <typename T>
+T Held(T value)
+{
+    asm("" : "+r"(value));
+    return value;
+}
+
+struct Masks {
+    std::uint32_t outer;  // bytes 0 and 2
+    std::uint32_t byte0, byte1, byte2;
+
+    static Masks InRegisters() { return {Held(0x00FF00FFu), Held(0x000000FFu), Held(0x0000FF00u), Held(0x00FF0000u)}; }
+};
+
+// Lets a camera row, kept as bytes, be read a word at a time.
+using AliasedWord [[gnu::may_alias]] = std::uint32_t;
+
+constexpr bool kWordsWork = std::endian::native == std::endian::little;
+
+// The camera pixels in their natural colours, b0 << 16 | b1 << 8 | b2: the
+// outer bytes trade places (a rotation of bytes 0 and 2 by 16 bits), the
+// middle one stays.
+struct Natural {
+    static std::uint32_t Pixel(const std::uint8_t* p) { return std::uint32_t{p[0]} << 16 | std::uint32_t{p[1]} << 8 | p[2]; }
+    static Quad Group(Words w, Masks m)
+    {
+        return {std::rotr(w.w0 & m.outer, 16) | (w.w0 & m.byte1),
+                std::rotr((w.w1 << 8 & m.outer) | w.w0 >> 24, 16) | (w.w1 << 8 & m.byte1),
+                (w.w1 & 0x00FF0000u) | (w.w1 >> 16 & m.byte1) | (w.w2 & 0x000000FFu),
+                std::rotr(w.w2 >> 8 & m.outer, 16) | (w.w2 >> 8 & m.byte1)};
+    }
+};
+
+// Converts `count` pixels from `source` to `target` with `Form`'s Pixel (one
+// pixel's bytes) and Group (four pixels from three words). Pixels before the
+// first word boundary of the source and after the last whole group go one by one.
+template <typename Form>
+void ConvertRun(const std::uint8_t* __restrict source, std::uint32_t* __restrict target, int count)
+{
+    if constexpr (kWordsWork) {
+        while (count > 0 && (reinterpret_cast<std::uintptr_t>(source) & 3) != 0) {
+            *target++ = Form::Pixel(source);
+            source += 3;
+            --count;
+        }
+        const Masks masks = Masks::InRegisters();
+        const auto* words = reinterpret_cast<const AliasedWord*>(source);
+        auto group = [&] {
+            const Quad q = Form::Group({words[0], words[1], words[2]}, masks);
+            target[0] = q.p0;
+            target[1] = q.p1;
+            target[2] = q.p2;
+            target[3] = q.p3;
+            words += 3;
+            target += 4;
+        };
+        // Four groups a pass share the loop's own instructions. The empty
+        // statements between them keep the compiler from interleaving them,
+        // which would need more registers than the handheld's processor has.
+        for (; count >= 16; count -= 16) {
+            group();
+            asm volatile("");
+            group();
+            asm volatile("");
+            group();
+            asm volatile("");
+            group();
+        }
+        for (; count >= 4; count -= 4)
+            group();
+        source = reinterpret_cast<const std::uint8_t*>(words);
+    }
+    for (; count > 0; --count, source += 3)
+        *target++ = Form::Pixel(source);
+}
+
+}  // namespace pixels
