@@ -62,6 +62,11 @@ struct FormatCase {
     std::uint32_t width, height, format, bytesPerLine;
 };
 
+void PrintTo(const FormatCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 class SyscallRouteFormats : public SyscallRoute, public ::testing::WithParamInterface<FormatCase> {};
 
 // As a driver does, the camera brings a request within its limits and formats.

@@ -115,6 +115,11 @@ struct SizeCase {
     bool opens;
 };
 
+void PrintTo(const SizeCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 class DesktopRouteSizes : public DesktopRoute, public ::testing::WithParamInterface<SizeCase> {};
 
 // The library learns the limits from the V4L2 camera (160x120 to 640x480) and
