@@ -27,7 +27,9 @@ long SystemCall(long number, const long (&a)[6])
 }
 
 // This library's own open, ioctl and the rest: the global names may belong to
-// another preloaded library that calls syscall() itself.
+// another preloaded library that calls syscall() itself. Looked up on first
+// use on a virtual device, never earlier: a sanitizer runtime maps memory
+// through syscall() while it starts, before dlopen may be called.
 template <typename Function>
 Function Own(const char* name)
 {
@@ -58,39 +60,45 @@ extern "C" __attribute__((visibility("default"))) long syscall(long number, ...)
         argument = va_arg(arguments, long);
     va_end(arguments);
 
-    static const auto ownOpen = Own<int (*)(const char*, int, ...)>("open");
-    static const auto ownOpenAt = Own<int (*)(int, const char*, int, ...)>("openat");
-    static const auto ownClose = Own<int (*)(int)>("close");
-    static const auto ownRead = Own<ssize_t (*)(int, void*, size_t)>("read");
-    static const auto ownIoctl = Own<int (*)(int, unsigned long, ...)>("ioctl");
-    static const auto ownMmap = Own<void* (*)(void*, size_t, int, int, int, off_t)>("mmap");
     switch (number) {
     case SYS_open:
-        if (VirtualPath(a[0]))
-            return ownOpen(reinterpret_cast<const char*>(a[0]), static_cast<int>(a[1]), static_cast<mode_t>(a[2]));
+        if (VirtualPath(a[0])) {
+            static const auto own = Own<int (*)(const char*, int, ...)>("open");
+            return own(reinterpret_cast<const char*>(a[0]), static_cast<int>(a[1]), static_cast<mode_t>(a[2]));
+        }
         break;
     case SYS_openat:
-        if (VirtualPath(a[1]))
-            return ownOpenAt(static_cast<int>(a[0]), reinterpret_cast<const char*>(a[1]), static_cast<int>(a[2]),
-                          static_cast<mode_t>(a[3]));
+        if (VirtualPath(a[1])) {
+            static const auto own = Own<int (*)(int, const char*, int, ...)>("openat");
+            return own(static_cast<int>(a[0]), reinterpret_cast<const char*>(a[1]), static_cast<int>(a[2]),
+                       static_cast<mode_t>(a[3]));
+        }
         break;
     case SYS_close:
-        if (VirtualDescriptor(a[0]))
-            return ownClose(static_cast<int>(a[0]));
+        if (VirtualDescriptor(a[0])) {
+            static const auto own = Own<int (*)(int)>("close");
+            return own(static_cast<int>(a[0]));
+        }
         break;
     case SYS_read:
-        if (VirtualDescriptor(a[0]))
-            return ownRead(static_cast<int>(a[0]), reinterpret_cast<void*>(a[1]), static_cast<size_t>(a[2]));
+        if (VirtualDescriptor(a[0])) {
+            static const auto own = Own<ssize_t (*)(int, void*, size_t)>("read");
+            return own(static_cast<int>(a[0]), reinterpret_cast<void*>(a[1]), static_cast<size_t>(a[2]));
+        }
         break;
     case SYS_ioctl:
-        if (VirtualDescriptor(a[0]))
-            return ownIoctl(static_cast<int>(a[0]), static_cast<unsigned long>(a[1]), reinterpret_cast<void*>(a[2]));
+        if (VirtualDescriptor(a[0])) {
+            static const auto own = Own<int (*)(int, unsigned long, ...)>("ioctl");
+            return own(static_cast<int>(a[0]), static_cast<unsigned long>(a[1]), reinterpret_cast<void*>(a[2]));
+        }
         break;
     case SYS_mmap:
-        if (VirtualDescriptor(a[4]))
-            return reinterpret_cast<long>(ownMmap(reinterpret_cast<void*>(a[0]), static_cast<size_t>(a[1]),
-                                               static_cast<int>(a[2]), static_cast<int>(a[3]), static_cast<int>(a[4]),
-                                               static_cast<off_t>(a[5])));
+        if (VirtualDescriptor(a[4])) {
+            static const auto own = Own<void* (*)(void*, size_t, int, int, int, off_t)>("mmap");
+            return reinterpret_cast<long>(own(reinterpret_cast<void*>(a[0]), static_cast<size_t>(a[1]),
+                                              static_cast<int>(a[2]), static_cast<int>(a[3]), static_cast<int>(a[4]),
+                                              static_cast<off_t>(a[5])));
+        }
         break;
     default:
         break;
