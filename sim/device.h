@@ -62,6 +62,8 @@ inline constexpr char kJoystickPath[] = "/dev/input/js0";
 // The devices themselves.
 NodeState CameraState();
 std::unique_ptr<OpenDevice> OpenCamera(int flags, int& error);
+// The camera as ORVEL_SIM_CAMERA_API asks: OpenCamera's V4L1 device, or a V4L2 one.
+std::unique_ptr<OpenDevice> OpenCameraAsConfigured(int flags, int& error);
 NodeState JoystickState();
 std::unique_ptr<OpenDevice> OpenJoystick(int flags, int& error);
 NodeState BatteryState();

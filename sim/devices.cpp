@@ -14,7 +14,7 @@ NodeState AlwaysVirtual()
 }
 
 constexpr DeviceNode kNodes[] = {
-    {"/dev/video0", DeviceNumber(81, 0), CameraState, OpenCamera},
+    {"/dev/video0", DeviceNumber(81, 0), CameraState, OpenCameraAsConfigured},
     {kJoystickPath, DeviceNumber(13, 0), JoystickState, OpenJoystick},
     // The handheld's own devices take numbers of the range for local use. The
     // register window is not the system's memory device (1:1), whose mapping

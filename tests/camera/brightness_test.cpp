@@ -38,6 +38,12 @@ struct StepCase {
     bool sent;
 };
 
+void PrintTo(const StepCase& c, std::ostream* out)
+{
+    *out << "mean " << int(c.value) << " steps " << c.r << ", brightness " << (c.change >= 0 ? "+" : "") << c.change
+         << (c.sent ? "" : ", nothing sent");
+}
+
 class BrightnessStepTest : public CameraFixture, public ::testing::WithParamInterface<StepCase> {};
 
 TEST_P(BrightnessStepTest, MeanDecidesTheCorrection)

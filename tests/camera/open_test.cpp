@@ -92,6 +92,11 @@ struct SizeCase {
     bool accepted;
 };
 
+void PrintTo(const SizeCase& c, std::ostream* out)
+{
+    *out << c.width << "x" << c.height << (c.accepted ? " accepted" : " refused");
+}
+
 class OpenSizeTest : public CameraFixture, public ::testing::WithParamInterface<SizeCase> {};
 
 TEST_P(OpenSizeTest, LimitsAreInclusiveAndNothingBeyondReachesTheDevice)

@@ -18,6 +18,11 @@ struct LayoutCase {
     s32 y_advance, chroma_advance;
 };
 
+void PrintTo(const LayoutCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 class FirstBandTargetsTest : public ::testing::TestWithParam<LayoutCase> {};
 
 TEST_P(FirstBandTargetsTest, StartsAndAdvances)

@@ -54,6 +54,11 @@ struct BudgetCase {
     int lumaBlocks;
 };
 
+void PrintTo(const BudgetCase& c, std::ostream* out)
+{
+    *out << "camera param " << c.cameraParam << ", " << c.budget << "-byte budget, " << c.lumaBlocks << " luma blocks";
+}
+
 class OpalBudgetTest : public OpalDecodeTest, public ::testing::WithParamInterface<BudgetCase> {};
 
 TEST_P(OpalBudgetTest, EndsTheBandAndLeavesTheRestUntouched)
@@ -82,7 +87,11 @@ TEST_P(OpalBudgetTest, EndsTheBandAndLeavesTheRestUntouched)
 
 INSTANTIATE_TEST_SUITE_P(Budgets, OpalBudgetTest,
                          ::testing::Values(BudgetCase{4, 528, 64}, BudgetCase{-5, 528, 64}, BudgetCase{5, 704, 86},
-                                           BudgetCase{100, 704, 86}));
+                                           BudgetCase{100, 704, 86}),
+                         [](const auto& info) {
+                             const int param = info.param.cameraParam;
+                             return (param < 0 ? "ParamMinus" : "Param") + std::to_string(param < 0 ? -param : param);
+                         });
 
 // The chroma pass dequantises with the level that the band's luma level maps to. Three
 // chroma blocks with DC 128 hold one +1 each: under selector 1 at position 3, and under
@@ -95,6 +104,11 @@ struct ChromaLevelCase {
     unsigned lumaLevel;
     int chromaLevel;
 };
+
+void PrintTo(const ChromaLevelCase& c, std::ostream* out)
+{
+    *out << "luma level " << c.lumaLevel << " decodes chroma at level " << c.chromaLevel;
+}
 
 class OpalChromaLevelTest : public OpalDecodeTest, public ::testing::WithParamInterface<ChromaLevelCase> {};
 
@@ -146,6 +160,11 @@ struct RepairCase {
     unsigned lastV;
     int samples;
 };
+
+void PrintTo(const RepairCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class OpalRepairTest : public OpalDecodeTest, public ::testing::WithParamInterface<RepairCase> {};
 

@@ -31,6 +31,11 @@ struct LayoutAndCase {
     BlockCase block;
 };
 
+void PrintTo(const LayoutAndCase& c, std::ostream* out)
+{
+    *out << (c.planar ? "planar " : "interleaved ") << c.block.name;
+}
+
 class OpalBlockTest : public OpalDecodeTest, public ::testing::WithParamInterface<LayoutAndCase> {};
 
 TEST_P(OpalBlockTest, FirstLumaBlockDecodesTo)

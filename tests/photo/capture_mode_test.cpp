@@ -52,6 +52,14 @@ struct EffectCase {
     int effect;
 };
 
+void PrintTo(const EffectCase& c, std::ostream* out)
+{
+    *out << "from effect " << c.start << " buttons";
+    for (const int button : c.buttons)
+        *out << " " << button;
+    *out << " give effect " << c.effect;
+}
+
 class EffectButtonTest : public CaptureModeTest, public ::testing::WithParamInterface<EffectCase> {};
 
 TEST_P(EffectButtonTest, PressesOfOnePassAllCount)

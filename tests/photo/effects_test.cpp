@@ -58,6 +58,12 @@ struct PixelCase {
     std::uint32_t screen;
 };
 
+void PrintTo(const PixelCase& c, std::ostream* out)
+{
+    *out << "effect " << c.effect << " on " << int(c.camera[0]) << "," << int(c.camera[1]) << "," << int(c.camera[2])
+         << " gives 0x" << std::hex << c.screen << std::dec;
+}
+
 class EffectPixelTest : public ::testing::TestWithParam<PixelCase> {};
 
 TEST_P(EffectPixelTest, GivesTheDocumentedColour)

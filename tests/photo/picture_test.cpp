@@ -46,6 +46,11 @@ struct CounterCase {
     Bytes after;
 };
 
+void PrintTo(const CounterCase& c, std::ostream* out)
+{
+    *out << "a counter file of " << c.file.size() << " bytes gives " << c.picture;
+}
+
 std::string CounterCaseName(const ::testing::TestParamInfo<CounterCase>& info)
 {
     static const char* const kNames[] = {"NoFile", "Wraps", "Zero", "TrailingBytesKept", "TooShort"};

@@ -93,6 +93,11 @@ struct GeometryCase {
     int flags = TAVI_FLAG_PLANAR;
 };
 
+void PrintTo(const GeometryCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 class DecodeGeometryTest : public ::testing::TestWithParam<GeometryCase> {};
 
 TEST_P(DecodeGeometryTest, ServesOrRefuses)

@@ -21,6 +21,11 @@ struct RoundTripCase {
     double chromaPsnr;
 };
 
+void PrintTo(const RoundTripCase& c, std::ostream* out)
+{
+    *out << "level " << c.level << ", camera param " << c.cameraParam;
+}
+
 class OpalRoundTripTest : public ::testing::TestWithParam<RoundTripCase> {
 protected:
     void SetUp() override

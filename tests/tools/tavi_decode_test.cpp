@@ -43,6 +43,11 @@ struct FailureCase {
     const char* message;     // a part of the one line on standard error
 };
 
+void PrintTo(const FailureCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 class TaviDecodeFailureTest : public ::testing::TestWithParam<FailureCase> {};
 
 TEST_P(TaviDecodeFailureTest, SaysWhyOnOneLineAndWritesNothing)

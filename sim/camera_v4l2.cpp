@@ -1,0 +1,358 @@
+// The virtual webcam as a desktop kernel shows one: a Video4Linux 2 capture
+// device that serves frames by blocking read (no streaming), chosen with
+// ORVEL_SIM_CAMERA_API=v4l2. Its picture is the V4L1 camera's: the synthetic
+// scene, exposed by the brightness control, or a file of raw frames served
+// byte for byte.
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <vector>
+
+#include <fcntl.h>
+
+#include "config.h"
+#include "device.h"
+#include "log.h"
+#include "real.h"
+#include "scene.h"
+#include "served_frames.h"
+#include "v4l2_abi.h"
+
+namespace sim {
+
+namespace {
+
+namespace v = v4l2;
+
+constexpr std::uint32_t kMinWidth = 160, kMinHeight = 120;
+constexpr std::uint32_t kMaxWidth = 640, kMaxHeight = 480;
+constexpr std::int32_t kMidBrightness = 32768;
+
+struct PixelFormat {
+    std::uint32_t code;
+    std::uint32_t bytesPerPixel;
+    const char* description;
+};
+
+constexpr PixelFormat kFormats[] = {
+    {v::kPixelRgb24, 3, "RGB 8-8-8"},
+    {v::kPixelBgr24, 3, "BGR 8-8-8"},
+    {v::kPixelGrey, 1, "8-bit greyscale"},
+};
+
+const PixelFormat* FindFormat(std::uint32_t code)
+{
+    for (const PixelFormat& format : kFormats) {
+        if (format.code == code)
+            return &format;
+    }
+    return nullptr;
+}
+
+// The format's code as its four letters, for the log.
+const char* Letters(std::uint32_t code, char (&text)[5])
+{
+    for (int i = 0; i < 4; ++i)
+        text[i] = static_cast<char>(code >> (8 * i));
+    text[4] = '\0';
+    return text;
+}
+
+template <std::size_t N>
+void CopyText(std::uint8_t (&field)[N], const char* text)
+{
+    std::strncpy(reinterpret_cast<char*>(field), text, N - 1);
+}
+
+std::uint64_t NowNanoseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return std::uint64_t(now.tv_sec) * 1000000000u + std::uint64_t(now.tv_nsec);
+}
+
+class V4l2Camera final : public OpenDevice {
+public:
+    V4l2Camera(CameraConfig config, std::vector<std::uint8_t> file) : config_(std::move(config)), file_(std::move(file))
+    {
+        Log("video0", "open v4l2 %s", config_.source == CameraConfig::Source::File ? config_.file.c_str() : "scene");
+    }
+    ~V4l2Camera() override { Log("video0", "close"); }
+
+    ssize_t Read(void* buffer, std::size_t count, bool nonblocking) override
+    {
+        if (!WaitForFrame(nonblocking)) {
+            Log("video0", "read %zu -> again", count);
+            return -EAGAIN;
+        }
+        const std::size_t size = FrameSize();
+        MakeFrame(size);
+        const std::size_t served = std::min(count, size);
+        std::memcpy(buffer, frame_.data(), served);
+        ++servedFrames;
+        Log("video0", "read %zu -> %zu", count, served);
+        return static_cast<ssize_t>(served);
+    }
+
+    int Ioctl(unsigned long request, void* argument) override
+    {
+        switch (request & 0xFFFFFFFFu) {
+        case v::kQueryCap: return QueryCapability(*static_cast<v::capability*>(argument));
+        case v::kEnumFormat: return EnumFormat(*static_cast<v::fmtdesc*>(argument));
+        case v::kGetFormat: return GetFormat(*static_cast<v::format*>(argument));
+        case v::kTryFormat: return TryFormat(*static_cast<v::format*>(argument), false);
+        case v::kSetFormat: return TryFormat(*static_cast<v::format*>(argument), true);
+        case v::kEnumFrameSizes: return EnumFrameSizes(*static_cast<v::frmsizeenum*>(argument));
+        case v::kEnumInput: return EnumInput(*static_cast<v::input*>(argument));
+        case v::kGetInput: *static_cast<int*>(argument) = 0; return 0;
+        case v::kSetInput: return *static_cast<int*>(argument) == 0 ? 0 : -EINVAL;
+        case v::kQueryControl: return QueryControl(*static_cast<v::queryctrl*>(argument));
+        case v::kGetControl: return GetControl(*static_cast<v::control*>(argument));
+        case v::kSetControl: return SetControl(*static_cast<v::control*>(argument));
+        default:
+            Log("video0", "ioctl 0x%08lx unknown", request & 0xFFFFFFFFu);
+            return -ENOTTY;  // what a V4L2 driver answers to a request it does not have
+        }
+    }
+
+private:
+    int QueryCapability(v::capability& cap)
+    {
+        cap = {};
+        CopyText(cap.driver, "orvel-sim");
+        CopyText(cap.card, "Orvel virtual camera");
+        CopyText(cap.bus_info, "virtual:orvel");
+        cap.version = 0x00060100;
+        cap.device_caps = v::kCapVideoCapture | v::kCapReadWrite;
+        cap.capabilities = cap.device_caps | v::kCapDeviceCaps;
+        Log("video0", "VIDIOC_QUERYCAP");
+        return 0;
+    }
+
+    int EnumFormat(v::fmtdesc& desc)
+    {
+        if (desc.type != v::kBufferTypeCapture || desc.index >= std::size(kFormats))
+            return -EINVAL;
+        const PixelFormat& format = kFormats[desc.index];
+        const std::uint32_t index = desc.index;
+        desc = {};
+        desc.index = index;
+        desc.type = v::kBufferTypeCapture;
+        CopyText(desc.description, format.description);
+        desc.pixelformat = format.code;
+        return 0;
+    }
+
+    void Describe(v::pix_format& pix) const
+    {
+        pix = {};
+        pix.width = width_;
+        pix.height = height_;
+        pix.pixelformat = format_->code;
+        pix.field = v::kFieldNone;
+        pix.bytesperline = width_ * format_->bytesPerPixel;
+        pix.sizeimage = pix.bytesperline * height_;
+        pix.colorspace = v::kColourspaceSrgb;
+    }
+
+    int GetFormat(v::format& format)
+    {
+        if (format.type != v::kBufferTypeCapture)
+            return -EINVAL;
+        Describe(format.fmt.pix);
+        char text[5];
+        Log("video0", "VIDIOC_G_FMT %ux%u %s", width_, height_, Letters(format_->code, text));
+        return 0;
+    }
+
+    // As drivers do, a size outside the limits is brought within them and an
+    // unknown format is replaced by the first; S_FMT then takes the result.
+    int TryFormat(v::format& format, bool set)
+    {
+        if (format.type != v::kBufferTypeCapture)
+            return -EINVAL;
+        const PixelFormat* chosen = FindFormat(format.fmt.pix.pixelformat);
+        if (chosen == nullptr)
+            chosen = &kFormats[0];
+        const std::uint32_t width = std::clamp(format.fmt.pix.width, kMinWidth, kMaxWidth);
+        const std::uint32_t height = std::clamp(format.fmt.pix.height, kMinHeight, kMaxHeight);
+        const PixelFormat* keptFormat = format_;
+        const std::uint32_t keptWidth = width_, keptHeight = height_;
+        format_ = chosen, width_ = width, height_ = height;
+        Describe(format.fmt.pix);
+        if (!set)
+            format_ = keptFormat, width_ = keptWidth, height_ = keptHeight;
+        char text[5];
+        Log("video0", "%s %ux%u %s", set ? "VIDIOC_S_FMT" : "VIDIOC_TRY_FMT", width, height,
+            Letters(chosen->code, text));
+        return 0;
+    }
+
+    int EnumFrameSizes(v::frmsizeenum& sizes)
+    {
+        if (sizes.index != 0 || FindFormat(sizes.pixel_format) == nullptr)
+            return -EINVAL;
+        sizes.type = v::kFrameSizeStepwise;
+        sizes.min_width = kMinWidth, sizes.max_width = kMaxWidth, sizes.step_width = 1;
+        sizes.min_height = kMinHeight, sizes.max_height = kMaxHeight, sizes.step_height = 1;
+        return 0;
+    }
+
+    int EnumInput(v::input& in)
+    {
+        if (in.index != 0)
+            return -EINVAL;
+        in = {};
+        CopyText(in.name, "Camera");
+        in.type = v::kInputTypeCamera;
+        return 0;
+    }
+
+    // One control, the brightness, on the V4L1 scale, so that the picture's
+    // brightness reaches it unchanged.
+    int QueryControl(v::queryctrl& query)
+    {
+        const bool next = (query.id & v::kControlNext) != 0;
+        const std::uint32_t id = query.id & ~v::kControlNext;
+        if (next ? id >= v::kControlBrightness : id != v::kControlBrightness)
+            return -EINVAL;
+        query = {};
+        query.id = v::kControlBrightness;
+        query.type = v::kControlTypeInteger;
+        CopyText(query.name, "Brightness");
+        query.minimum = 0;
+        query.maximum = 65535;
+        query.step = 1;
+        query.default_value = kMidBrightness;
+        return 0;
+    }
+
+    int GetControl(v::control& control)
+    {
+        if (control.id != v::kControlBrightness)
+            return -EINVAL;
+        control.value = brightness_;
+        return 0;
+    }
+
+    int SetControl(v::control& control)
+    {
+        if (control.id != v::kControlBrightness)
+            return -EINVAL;
+        if (control.value < 0 || control.value > 65535) {
+            Log("video0", "VIDIOC_S_CTRL brightness=%d refused", control.value);
+            return -ERANGE;
+        }
+        brightness_ = control.value;
+        Log("video0", "VIDIOC_S_CTRL brightness=%d", brightness_);
+        return 0;
+    }
+
+    std::size_t FrameSize() const { return std::size_t(width_) * height_ * format_->bytesPerPixel; }
+
+    bool WaitForFrame(bool nonblocking)
+    {
+        if (config_.framesPerSecond <= 0)
+            return true;
+        const auto interval = static_cast<std::uint64_t>(1e9 / config_.framesPerSecond);
+        const std::uint64_t now = NowNanoseconds();
+        if (nextFrame_ == 0)
+            nextFrame_ = now;
+        if (now < nextFrame_) {
+            if (nonblocking)
+                return false;
+            timespec when{static_cast<time_t>(nextFrame_ / 1000000000u), static_cast<long>(nextFrame_ % 1000000000u)};
+            while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &when, nullptr) == EINTR) {
+            }
+        }
+        nextFrame_ = std::max(nextFrame_, now) + interval;
+        return true;
+    }
+
+    void MakeFrame(std::size_t size)
+    {
+        frame_.resize(size);
+        if (config_.source == CameraConfig::Source::File) {
+            for (std::size_t i = 0; i < size; ++i)
+                frame_[i] = file_[(fileOffset_ + i) % file_.size()];
+            fileOffset_ = (fileOffset_ + size) % file_.size();
+            return;
+        }
+        const std::size_t pixels = std::size_t(width_) * height_;
+        rgb_.resize(pixels * 3);
+        RenderScene(rgb_, static_cast<int>(width_), static_cast<int>(height_), sceneFrame_++);
+        for (std::uint8_t& value : rgb_)
+            value = static_cast<std::uint8_t>(std::min<std::uint32_t>(255, (value * std::uint32_t(brightness_)) >> 15));
+        const std::uint8_t* p = rgb_.data();
+        std::uint8_t* out = frame_.data();
+        for (std::size_t i = 0; i < pixels; ++i, p += 3) {
+            if (format_->code == v::kPixelGrey) {
+                *out++ = static_cast<std::uint8_t>((p[0] * 77 + p[1] * 150 + p[2] * 29) >> 8);
+            } else if (format_->code == v::kPixelBgr24) {
+                *out++ = p[2], *out++ = p[1], *out++ = p[0];
+            } else {
+                *out++ = p[0], *out++ = p[1], *out++ = p[2];
+            }
+        }
+    }
+
+    CameraConfig config_;
+    std::vector<std::uint8_t> file_;
+    std::size_t fileOffset_ = 0;
+    const PixelFormat* format_ = &kFormats[0];
+    std::uint32_t width_ = 352, height_ = 288;
+    std::int32_t brightness_ = kMidBrightness;
+    std::uint64_t nextFrame_ = 0;
+    std::uint64_t sceneFrame_ = 0;
+    std::vector<std::uint8_t> rgb_;
+    std::vector<std::uint8_t> frame_;
+};
+
+bool LoadFrames(const std::string& path, std::vector<std::uint8_t>& bytes)
+{
+    const int fd = real::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    std::uint8_t chunk[65536];
+    ssize_t got;
+    while ((got = real::read(fd, chunk, sizeof chunk)) > 0)
+        bytes.insert(bytes.end(), chunk, chunk + got);
+    real::close(fd);
+    return got == 0 && !bytes.empty();
+}
+
+}  // namespace
+
+bool CameraSpeaksV4l2()
+{
+    const char* api = std::getenv("ORVEL_SIM_CAMERA_API");
+    if (api == nullptr || *api == '\0' || std::strcmp(api, "v4l1") == 0)
+        return false;
+    if (std::strcmp(api, "v4l2") == 0)
+        return true;
+    static std::atomic<bool> reported{false};
+    if (!reported.exchange(true))
+        std::fprintf(stderr, "orvel-sim: ORVEL_SIM_CAMERA_API=%s is not v4l1 or v4l2; using the default\n", api);
+    return false;
+}
+
+std::unique_ptr<OpenDevice> OpenCameraAsConfigured(int flags, int& error)
+{
+    if (!CameraSpeaksV4l2())
+        return OpenCamera(flags, error);
+    CameraConfig config = ReadCameraConfig();
+    std::vector<std::uint8_t> file;
+    if (config.source == CameraConfig::Source::None ||
+        (config.source == CameraConfig::Source::File && !LoadFrames(config.file, file))) {
+        Log("video0", "open refused (no camera)");
+        error = ENOENT;
+        return nullptr;
+    }
+    return std::make_unique<V4l2Camera>(std::move(config), std::move(file));
+}
+
+}  // namespace sim
