@@ -55,7 +55,7 @@ struct video_picture {
     std::uint16_t palette;
 #if defined(__arm__)
     // The handheld's kernel rounds this record up to 16 bytes.
-    std::uint16_t filler;
+    std::uint16_t filler = 0;
 #endif
 };
 

@@ -36,12 +36,12 @@ void ToggleLine()
 }
 
 // Only the handheld has its register block at this physical address. On any
-// other machine the kernel's memory device maps something else there, so a
-// build for another machine leaves it alone; a stand-in for the handheld's
-// device is still used.
+// other machine, ARM boards included, the kernel's memory device maps something
+// else there, so only the handheld's build maps it; other builds still use a
+// stand-in for the handheld's device.
 bool MayMap(int fd)
 {
-#if defined(__arm__)
+#if defined(ORVEL_HANDHELD)
     (void)fd;
     return true;
 #else

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cerrno>
+#include <limits>
 
 #include "config.h"
 #include "log.h"
@@ -13,8 +14,8 @@ constexpr long kFatMagic = 0x4d44;
 
 bool IsCardMountPoint(const char* path);
 
-// Fills `record` (struct statfs or statfs64) for the card: 0, or -ENOENT when
-// no card is mounted.
+// Fills `record` (struct statfs or statfs64) for the card: 0, -ENOENT when
+// no card is mounted, or -EOVERFLOW when its counts do not fit the record.
 template <typename Record>
 int DescribeCard(Record& record)
 {
@@ -22,6 +23,12 @@ int DescribeCard(Record& record)
     if (!card.present) {
         Log("sd", "statfs refused (no card)");
         return -ENOENT;
+    }
+    // A record whose counts are narrower than the card's (struct statfs on a
+    // 32-bit machine) cannot describe it: the C library fails then too.
+    if (card.freeBlocks > std::numeric_limits<decltype(record.f_blocks)>::max()) {
+        Log("sd", "statfs refused (%llu blocks overflow the record)", static_cast<unsigned long long>(card.freeBlocks));
+        return -EOVERFLOW;
     }
     record = {};
     record.f_type = kFatMagic;

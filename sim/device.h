@@ -19,7 +19,7 @@ public:
     virtual int Ioctl(unsigned long request, void* argument) = 0;
     // Maps the device's memory; MAP_FAILED with `error` set when it refuses.
     // A device without memory refuses as the system does for one.
-    virtual void* Map(void* /*address*/, std::size_t /*length*/, int /*protection*/, int /*flags*/, off_t /*offset*/,
+    virtual void* Map(void* /*address*/, std::size_t /*length*/, int /*protection*/, int /*flags*/, off64_t /*offset*/,
                       int& error)
     {
         error = ENODEV;

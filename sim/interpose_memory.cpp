@@ -2,6 +2,7 @@
 // device's to make; everything else is the system's.
 #include <cerrno>
 #include <memory>
+#include <type_traits>
 
 #include <sys/mman.h>
 
@@ -11,7 +12,18 @@
 
 namespace {
 
-void* MapEither(void* address, std::size_t length, int protection, int flags, int fd, off_t offset)
+// Where off_t has 32 bits, the C library's mmap takes its offset as an unsigned
+// number (the system call counts pages), so the register block at 3 GiB is
+// reachable without the 64-bit entry point.
+off64_t WholeOffset(off_t offset)
+{
+    if constexpr (sizeof(off_t) < sizeof(off64_t))
+        return static_cast<std::make_unsigned_t<off_t>>(offset);
+    else
+        return offset;
+}
+
+void* MapEither(void* address, std::size_t length, int protection, int flags, int fd, off64_t offset)
 {
     // Anonymous memory (every allocator's) never looks up the device table.
     if ((flags & MAP_ANONYMOUS) == 0 && fd >= 0) {
@@ -23,7 +35,7 @@ void* MapEither(void* address, std::size_t length, int protection, int flags, in
             return mapped;
         }
     }
-    void* mapped = sim::real::mmap(address, length, protection, flags, fd, offset);
+    void* mapped = sim::real::mmap64(address, length, protection, flags, fd, offset);
     if (mapped != MAP_FAILED && (flags & MAP_FIXED) != 0)
         sim::ForgetRegisterBlockMappings(mapped, length);  // whatever was there is gone
     return mapped;
@@ -36,7 +48,7 @@ extern "C" {
 __attribute__((visibility("default"))) void* mmap(void* address, size_t length, int protection, int flags, int fd,
                                                   off_t offset)
 {
-    return MapEither(address, length, protection, flags, fd, offset);
+    return MapEither(address, length, protection, flags, fd, WholeOffset(offset));
 }
 
 __attribute__((visibility("default"))) void* mmap64(void* address, size_t length, int protection, int flags, int fd,

@@ -164,9 +164,9 @@ int statfs64(const char* path, struct statfs64* record)
     return next(path, record);
 }
 
-void* mmap(void* address, std::size_t length, int protection, int flags, int fd, off_t offset)
+void* mmap64(void* address, std::size_t length, int protection, int flags, int fd, off64_t offset)
 {
-    static const auto next = Next<decltype(&::mmap)>("mmap");
+    static const auto next = Next<decltype(&::mmap64)>("mmap64");
     return next(address, length, protection, flags, fd, offset);
 }
 

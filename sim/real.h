@@ -37,7 +37,8 @@ int fstatat(int dirfd, const char* path, struct stat* record, int flags);
 int fstatat64(int dirfd, const char* path, struct stat64* record, int flags);
 int statfs(const char* path, struct statfs* record);
 int statfs64(const char* path, struct statfs64* record);
-void* mmap(void* address, std::size_t length, int protection, int flags, int fd, off_t offset);
+// The 64-bit entry point, so that a mapping keeps its whole offset on a 32-bit machine.
+void* mmap64(void* address, std::size_t length, int protection, int flags, int fd, off64_t offset);
 int munmap(void* address, std::size_t length);
 
 }  // namespace sim::real

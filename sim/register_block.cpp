@@ -16,6 +16,7 @@
 #include <vector>
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include "config.h"
 #include "log.h"
@@ -27,11 +28,14 @@ namespace {
 
 class RegisterBlock {
 public:
-    // The simulator's own view of the block: shared memory that every mapping
-    // of the program aliases. false when it cannot be had.
+    // The simulator's own view of the block: a memory file that every mapping
+    // of the program maps too. false when it cannot be had.
     bool Create(bool ledHigh)
     {
-        void* view = real::mmap(nullptr, kRegisterBlockSize, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+        memory_ = memfd_create("orvel-register-block", MFD_CLOEXEC);
+        if (memory_ < 0 || ftruncate(memory_, kRegisterBlockSize) != 0)
+            return false;
+        void* view = real::mmap64(nullptr, kRegisterBlockSize, PROT_READ | PROT_WRITE, MAP_SHARED, memory_, 0);
         if (view == MAP_FAILED)
             return false;
         view_ = static_cast<std::uint16_t*>(view);
@@ -53,24 +57,17 @@ public:
         }
         if (view_ != nullptr)
             real::munmap(view_, kRegisterBlockSize);
+        if (memory_ >= 0)
+            real::close(memory_);
     }
 
-    // A new mapping of the same pages: mremap of a shared mapping with old
-    // size 0 makes another one.
+    // A new mapping of the same pages. (Mapping the memory file works under
+    // user-mode emulators too, where mremap from an old size of 0 does not.)
     void* Alias(void* address, int protection, int flags, int& error)
     {
-        void* alias = (flags & MAP_FIXED) != 0
-                          ? mremap(view_, 0, kRegisterBlockSize, MREMAP_MAYMOVE | MREMAP_FIXED, address)
-                          : mremap(view_, 0, kRegisterBlockSize, MREMAP_MAYMOVE);
-        if (alias == MAP_FAILED) {
+        void* alias = real::mmap64(address, kRegisterBlockSize, protection, MAP_SHARED | (flags & MAP_FIXED), memory_, 0);
+        if (alias == MAP_FAILED)
             error = errno;
-            return MAP_FAILED;
-        }
-        if (protection != (PROT_READ | PROT_WRITE) && mprotect(alias, kRegisterBlockSize, protection) != 0) {
-            error = errno;
-            real::munmap(alias, kRegisterBlockSize);
-            return MAP_FAILED;
-        }
         return alias;
     }
 
@@ -99,6 +96,7 @@ private:
         Log("mem", "led %s", high ? "high" : "low");
     }
 
+    int memory_ = -1;
     std::uint16_t* view_ = nullptr;
     std::atomic<bool> stop_{false};
     std::thread watcher_;

@@ -12,7 +12,7 @@
 
 namespace sim {
 
-constexpr off_t kRegisterBlockAddress = 0xC0000000;
+constexpr off64_t kRegisterBlockAddress = 0xC0000000;
 constexpr std::size_t kRegisterBlockSize = 0x10000;
 constexpr std::size_t kLedLatchRegister = 0x106E;
 constexpr std::size_t kLedPinRegister = 0x118E;

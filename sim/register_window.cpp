@@ -18,7 +18,7 @@ public:
     ssize_t Read(void* /*buffer*/, std::size_t /*count*/, bool /*nonblocking*/) override { return -EINVAL; }
     int Ioctl(unsigned long /*request*/, void* /*argument*/) override { return -ENOTTY; }
 
-    void* Map(void* address, std::size_t length, int protection, int flags, off_t offset, int& error) override
+    void* Map(void* address, std::size_t length, int protection, int flags, off64_t offset, int& error) override
     {
         if (offset != kRegisterBlockAddress || length != kRegisterBlockSize) {
             Log("mem", "mmap 0x%llx length 0x%zx refused", static_cast<unsigned long long>(offset), length);

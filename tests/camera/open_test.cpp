@@ -1,6 +1,12 @@
 // Opening the camera: the messages, every failure path and the size limits.
 #include "camera_fixture.h"
 
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
 namespace {
 
 using OpenTest = CameraFixture;
@@ -27,11 +33,18 @@ TEST_F(OpenTest, NodeThatAnswersNoRequestIsNotAVideoDevice)
     const int before = testsupport::OpenDescriptorCount();
     std::string printed;
     EXPECT_EQ(Open("/dev/null", 320, 240, 24, 4, &printed), nullptr);
-    EXPECT_EQ(printed,
-              "ORVEL: Allocating size for Orvel_Device\n"
-              "ORVEL: Opening /dev/null\n"
-              "ORVEL: Checking for valid v4l device and loading values for /dev/null\n"
-              "ORVEL: /dev/null not a v4l device: Inappropriate ioctl for device\n");
+    // The system's answer to a request it does not know: ENOTTY from a kernel,
+    // ENOSYS from a user-mode emulator.
+    const int null = open("/dev/null", O_RDONLY);
+    video_capability capability{};
+    ASSERT_EQ(ioctl(null, VIDIOCGCAP, &capability), -1);
+    const std::string answer = std::strerror(errno);
+    close(null);
+    EXPECT_EQ(printed, "ORVEL: Allocating size for Orvel_Device\n"
+                       "ORVEL: Opening /dev/null\n"
+                       "ORVEL: Checking for valid v4l device and loading values for /dev/null\n"
+                       "ORVEL: /dev/null not a v4l device: " +
+                           answer + "\n");
     EXPECT_EQ(testsupport::OpenDescriptorCount(), before);
 }
 

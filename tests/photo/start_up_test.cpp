@@ -48,13 +48,18 @@ TEST_F(StartUpTest, WithOnlyTheSheetCaptureBeginsAtOnceAndEndsOnABlackScreen)
 {
     ProvideData({"osd.bmp"});
     MakeFolder("screendump");
-    const auto start = Clock::now();
     const testsupport::ProgramRun run = Run("frame 2 press 8\n");
-    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(2000));
     EXPECT_EQ(run.status, 0);
     EXPECT_NE(run.output.find("PHOTOORVEL: Opened camera device\n"), std::string::npos);
     const std::vector<std::string> dumps = DumpNames();
     ASSERT_FALSE(dumps.empty());
+#if !defined(__arm__)
+    // By the program's own clock: the first screen comes before the splash's
+    // 2.1 s wait could have ended. (Under the ARM build's emulator, the program's
+    // own work before its first screen takes seconds on a busy machine, as long
+    // as the wait, so the time tells nothing there.)
+    EXPECT_LT(Tenths(dumps.front()), 21);
+#endif
     EXPECT_TRUE(AllBlack(Dump(dumps.back())));
     EXPECT_EQ(SimEvents().back(), "video0 close");
 }

@@ -144,7 +144,14 @@ TEST_F(VirtualCameraTest, BlockingReadsArriveAtTheFrameRate)
         ASSERT_EQ(read(fd_, frame.data(), frame.size()), static_cast<ssize_t>(frame.size()));
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(95));
 
-    // Without blocking, a read before the next frame is due finds none.
+    // Without blocking, a read before the next frame is due finds none. The
+    // frames are two seconds apart here, so that drawing one (slow under an
+    // emulator) never takes the time up.
+    close(fd_);
+    setenv("ORVEL_SIM_FPS", "0.5", 1);
+    ASSERT_GE(OpenCamera(), 0);
+    SetFormat(160, 120, 24, VIDEO_PALETTE_RGB24);
+    ASSERT_EQ(read(fd_, frame.data(), frame.size()), static_cast<ssize_t>(frame.size()));
     ASSERT_EQ(fcntl(fd_, F_SETFL, O_NONBLOCK), 0);
     EXPECT_EQ(read(fd_, frame.data(), frame.size()), -1);
     EXPECT_EQ(errno, EAGAIN);

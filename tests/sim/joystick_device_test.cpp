@@ -165,13 +165,15 @@ TEST_F(JoystickTest, ReadsReturnTheDueEventsInOrder)
 TEST_F(JoystickTest, ReadsFollowTheDriversRules)
 {
     UseScript("after 150 press 5\n");
+    // Timed from before the open, so that however slow the steps before the
+    // blocking read are (under an emulator), the wait is measured whole.
+    const auto start = std::chrono::steady_clock::now();
     ASSERT_GE(Open(O_RDONLY), 0);
     js::js_event event{};
     EXPECT_EQ(read(fd_, &event, sizeof event - 1), -1);  // less than one record
     EXPECT_EQ(errno, EINVAL);
 
     // Nothing is due yet: a non-blocking read says so, a blocking one waits for it.
-    const auto start = std::chrono::steady_clock::now();
     ASSERT_EQ(fcntl(fd_, F_SETFL, O_NONBLOCK), 0);
     EXPECT_EQ(read(fd_, &event, sizeof event), -1);
     EXPECT_EQ(errno, EAGAIN);

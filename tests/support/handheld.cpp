@@ -36,14 +36,24 @@ ProgramRun RunInHandheld(const std::string& program, const std::string& simLibra
         if (Inherited(*variable))
             environment.push_back(*variable);
     }
-    // The test's settings come first: the first of two entries of a variable wins.
+    // The test's settings win over the defaults. Each variable is given once:
+    // which of two entries wins differs (the C library takes the first, a
+    // user-mode emulator the last).
     environment.insert(environment.end(), settings.begin(), settings.end());
-    environment.push_back("LD_PRELOAD=" + simLibrary);
-    environment.push_back("SDL_VIDEODRIVER=dummy");
-    environment.push_back("SDL_AUDIODRIVER=dummy");
+    const auto byDefault = [&](std::string entry) {
+        const std::string name = entry.substr(0, entry.find('=') + 1);
+        for (const std::string& setting : settings) {
+            if (setting.rfind(name, 0) == 0)
+                return;
+        }
+        environment.push_back(std::move(entry));
+    };
+    byDefault("LD_PRELOAD=" + simLibrary);
+    byDefault("SDL_VIDEODRIVER=dummy");
+    byDefault("SDL_AUDIODRIVER=dummy");
     // Sanitizer builds of the programs run with the simulator ahead of their
     // runtime; SDL keeps allocations to the end of the process on purpose.
-    environment.push_back("ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0");
+    byDefault("ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0");
     std::vector<char*> pointers;
     for (std::string& entry : environment)
         pointers.push_back(entry.data());
