@@ -14,7 +14,7 @@ runtime=(libsdl1.2debian libsdl-image1.2 libstdc++6 libgcc-s1 libatomic1)
 # Headers, link-time files and static libraries, without their own dependencies
 # (the audio and window system headers SDL's headers name are never included).
 development=(libc6-dev linux-libc-dev libcrypt-dev libstdc++-12-dev libgcc-12-dev
-             libsdl1.2-dev libsdl-image1.2-dev libgtest-dev libgmock-dev zlib1g-dev)
+             libsdl1.2-dev libsdl-image1.2-dev libgtest-dev libgmock-dev zlib1g-dev libpng-dev)
 
 # The run-time closure: Depends and Pre-Depends, the first choice of each alternative,
 # the first provider of a virtual package. apt-cache is slow to start, so it is asked

@@ -92,6 +92,7 @@ extern "C" __attribute__((visibility("default"))) long syscall(long number, ...)
             return own(static_cast<int>(a[0]), static_cast<unsigned long>(a[1]), reinterpret_cast<void*>(a[2]));
         }
         break;
+#ifdef SYS_mmap
     case SYS_mmap:
         if (VirtualDescriptor(a[4])) {
             static const auto own = Own<void* (*)(void*, size_t, int, int, int, off_t)>("mmap");
@@ -100,6 +101,18 @@ extern "C" __attribute__((visibility("default"))) long syscall(long number, ...)
                                               static_cast<off_t>(a[5])));
         }
         break;
+#endif
+#ifdef SYS_mmap2
+    // 32-bit machines map by pages of 4096 bytes, so that offsets reach past 4 GiB.
+    case SYS_mmap2:
+        if (VirtualDescriptor(a[4])) {
+            static const auto own = Own<void* (*)(void*, size_t, int, int, int, off64_t)>("mmap64");
+            return reinterpret_cast<long>(own(reinterpret_cast<void*>(a[0]), static_cast<size_t>(a[1]),
+                                              static_cast<int>(a[2]), static_cast<int>(a[3]), static_cast<int>(a[4]),
+                                              static_cast<off64_t>(static_cast<unsigned long>(a[5])) * 4096));
+        }
+        break;
+#endif
     default:
         break;
     }
