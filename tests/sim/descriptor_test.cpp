@@ -63,12 +63,19 @@ TEST_P(CloseRouteTest, DeviceGoesWithItsDescriptor)
     const int now = GetParam().close(fd, plain_.c_str());
     EXPECT_EQ(Closes(), 1);
 
-    // The number is a plain file now: it reads as one and answers no camera request.
+    // The number is a plain file now: it reads as one and answers a camera request as the
+    // system answers it for any plain file (ENOTTY from a kernel, ENOSYS from an emulator).
     ASSERT_EQ(now, fd);
     video_capability capability{};
+    const int other = open(plain_.c_str(), O_RDONLY);
+    errno = 0;
+    ioctl(other, VIDIOCGCAP, &capability);
+    const int plainAnswer = errno;
+    close(other);
     errno = 0;
     EXPECT_EQ(ioctl(fd, VIDIOCGCAP, &capability), -1);
-    EXPECT_EQ(errno, ENOTTY);
+    EXPECT_EQ(errno, plainAnswer);
+    EXPECT_NE(plainAnswer, 0);
     char bytes[5] = {};
     EXPECT_EQ(read(fd, bytes, sizeof bytes), 5);
     EXPECT_EQ(std::string(bytes, 5), "plain");
