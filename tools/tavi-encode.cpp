@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
-#include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +18,7 @@
 #include "jade-encoder.h"
 #include "module-loader.h"
 #include "opal-encoder.h"
+#include "output-file.h"
 #include "served-types.h"
 #include "tavi-opal-format.h"
 
@@ -70,12 +71,10 @@ bool ParseInt(const std::string& text, int& value)
     return error == std::errc() && stop == end && !text.empty();
 }
 
-bool WriteFrames(const std::string& path, const Parts& parts)
+void WriteParts(tools::OutputFile& file, const Parts& parts)
 {
-    std::ofstream file(path, std::ios::binary);
     for (const auto& part : parts)
-        file.write(reinterpret_cast<const char*>(part.data()), std::streamsize(part.size()));
-    return bool(file.flush());
+        file.Write(part.data(), part.size());
 }
 
 // A value-taking option, or a refusal message.
@@ -95,7 +94,8 @@ std::string ReadOption(const std::string& option, const std::string& value, Opti
     else if (option == "--size") {
         const auto split = value.find('x');
         read = split != std::string::npos && ParseInt(value.substr(0, split), options.width) &&
-               ParseInt(value.substr(split + 1), options.height);
+               ParseInt(value.substr(split + 1), options.height) && options.width >= 2 && options.height >= 1 &&
+               options.width <= tools::MaxPictureSide && options.height <= tools::MaxPictureSide;
     } else if (option == "--reference")
         options.reference = value;
     else
@@ -158,10 +158,19 @@ int Encode(const Options& options, const std::vector<tools::YuvPicture>& picture
             encoded.push_back(tools::WithBandLength(frame, bandlength).bytes);
         std::printf("bandlength %d\n", bandlength);
     }
-    if (!WriteFrames(options.files[1], encoded))
-        return Fail("cannot write " + options.files[1], ExitFileError);
-    if (!options.reference.empty() && !WriteFrames(options.reference, reference))
-        return Fail("cannot write " + options.reference, ExitFileError);
+    // Both files are written whole beside their names before either is put in place.
+    tools::OutputFile output(options.files[1]);
+    WriteParts(output, encoded);
+    std::optional<tools::OutputFile> referenceFile;
+    if (!options.reference.empty())
+        WriteParts(referenceFile.emplace(options.reference), reference);
+    const std::vector<tools::OutputFile*> files = {&output, referenceFile ? &*referenceFile : nullptr};
+    for (tools::OutputFile* file : files)
+        if (file && file->Error())
+            return Fail(*file->Error(), ExitFileError);
+    for (tools::OutputFile* file : files)
+        if (file && !file->Commit())
+            return Fail(*file->Error(), ExitFileError);
     return 0;
 }
 
@@ -192,24 +201,21 @@ int main(int argc, char** argv)
                     ExitRefused);
 
     const std::string& input = options.files[0];
-    std::ifstream probe(input, std::ios::binary);
-    if (!probe)
-        return Fail("cannot read " + input, ExitFileError);
-    char magic[2] = {};
-    probe.read(magic, 2);
+    const tools::ReadResult read = tools::ReadFileBounded(input, tools::MaxInputBytes, true);
+    if (read.error)
+        return Fail(*read.error, ExitFileError);
     std::vector<tools::YuvPicture> pictures;
-    if (magic[0] == 'P' && magic[1] == '6') {
-        auto picture = tools::ReadPpm(input);
+    if (read.bytes.size() >= 2 && read.bytes[0] == 'P' && read.bytes[1] == '6') {
+        auto picture = tools::ParsePpm(read.bytes);
         if (!picture)
-            return Fail(input + " is not a binary PPM with 8-bit samples", ExitFileError);
+            return Fail(input + " is not a binary PPM with 8-bit samples of at most " +
+                            std::to_string(tools::MaxPictureSide) + " pixels each way",
+                        ExitFileError);
         pictures.push_back(std::move(*picture));
     } else {
         if (options.width <= 0 || options.height <= 0)
             return Fail("raw YUV input needs --size WxH", ExitRefused);
-        auto frames = tools::ReadYuvFrames(input, options.width, options.height);
-        if (!frames)
-            return Fail("cannot read " + input, ExitFileError);
-        pictures = std::move(*frames);
+        pictures = tools::YuvFramesFrom(read.bytes, options.width, options.height);
     }
     if (pictures.empty())
         return Fail(input + " holds no whole frame", ExitRefused);

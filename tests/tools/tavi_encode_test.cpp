@@ -120,3 +120,78 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+namespace {
+
+struct FileCase {
+    const char* name;
+    void (*prepare)(const ScratchDir& dir);  // makes "in" in the folder
+    const char* arguments;                   // before IN and OUT; "@" stands for the folder
+    int status;
+    const char* message;  // a part of the one line on standard error
+};
+
+void RawPicture(const ScratchDir& dir) { WritePicture(dir / "in", 64, 8); }
+void Folder(const ScratchDir& dir) { std::filesystem::create_directory(dir / "in"); }
+void Nothing(const ScratchDir&) {}
+void CutPpm(const ScratchDir& dir) { testsupport::WriteFile(dir / "in", Bytes("P6\n64 8\n255\n" + std::string(100, 'x'))); }
+void HugePpm(const ScratchDir& dir) { testsupport::WriteFile(dir / "in", Bytes("P6 99999999999 99999999999 255\n")); }
+
+std::string Placed(const std::string& text, const ScratchDir& dir)
+{
+    std::string placed;
+    for (const char c : text)
+        placed += c == '@' ? dir.path() : std::string(1, c);
+    return placed;
+}
+
+class TaviEncodeFileTest : public ::testing::TestWithParam<FileCase> {};
+
+// Whatever fails, the tool says why on one line and leaves the earlier OUT alone, with
+// nothing else beside it.
+TEST_P(TaviEncodeFileTest, SaysWhyAndLeavesTheEarlierOutput)
+{
+    const FileCase& c = GetParam();
+    ScratchDir dir;
+    c.prepare(dir);
+    testsupport::WriteFile(dir / "out", Bytes("earlier output"));
+    const auto before = std::distance(std::filesystem::directory_iterator(dir.path()), {});
+    const ToolRun run = RunTool(TAVI_ENCODE, dir, "--type 680 " + Placed(c.arguments, dir) + " " + (dir / "in") +
+                                                      " " + (dir / "out"));
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(std::count(run.errors.begin(), run.errors.end(), '\n'), 1) << run.errors;
+    EXPECT_EQ(run.errors.rfind("tavi-encode: ", 0), 0u) << run.errors;
+    EXPECT_NE(run.errors.find(c.message), std::string::npos) << run.errors;
+    EXPECT_EQ(ReadFile(dir / "out"), "earlier output");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), before + 2) << "stdout, stderr";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TaviEncodeFileTest,
+    ::testing::Values(
+        FileCase{"HugeSize", RawPicture, "--size 2147483647x2147483647", 2, "bad value"},
+        FileCase{"SizeProductPastTheIntegerLimit", RawPicture, "--size 65536x65536", 2, "bad value"},
+        FileCase{"FolderAsInput", Folder, "--size 64x8", 1, "Is a directory"},
+        FileCase{"MissingInput", Nothing, "--size 64x8", 1, "No such file or directory"},
+        FileCase{"CutShortPpm", CutPpm, "", 1, "not a binary PPM"},
+        FileCase{"PpmOfAbsurdSize", HugePpm, "", 1, "not a binary PPM"},
+        FileCase{"ReferenceInAMissingFolder", RawPicture, "--size 64x8 --reference @/none/ref", 1,
+                 "none/ref: No such file or directory"},
+        FileCase{"ReferenceOnAFolder", RawPicture, "--size 64x8 --reference @", 1, "Is a directory"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A file that cannot grow fails the write with the system's reason and leaves nothing.
+TEST(TaviEncodeTest, WriteErrorKeepsTheEarlierOutput)
+{
+    ScratchDir dir;
+    WritePicture(dir / "in", 1024, 256);
+    testsupport::WriteFile(dir / "out", Bytes("earlier output"));
+    const ToolRun run = RunTool("trap '' XFSZ; ulimit -f 1; " TAVI_ENCODE, dir,
+                                "--type 680 --size 1024x256 " + (dir / "in") + " " + (dir / "out"));
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.errors.find("cannot write " + (dir / "out") + ": File too large"), std::string::npos) << run.errors;
+    EXPECT_EQ(ReadFile(dir / "out"), "earlier output");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 4) << "in, out, stdout, stderr";
+}
+
+}  // namespace
