@@ -1,6 +1,5 @@
 #include "decode-request.h"
 
-#include <charconv>
 #include <cstdint>
 
 #include "tavi-layout.h"
@@ -12,30 +11,11 @@ namespace {
 constexpr int MaxDimension = 8192;
 constexpr int OpalMaxLines = opal::SavedBlockSlots * 4;
 
-Refusal Refuse(const std::string& message) { return {"tavi-decode: " + message, ExitRefused}; }
+Refusal Refuse(const std::string& message) { return tools::Refuse("tavi-decode", message); }
 
-bool ParseInt(const std::string& text, long& value)
-{
-    const char* end = text.data() + text.size();
-    const auto [stop, error] = std::from_chars(text.data(), end, value);
-    return error == std::errc() && stop == end && !text.empty();
-}
-
-bool ParseInt(const std::string& text, int& value)
-{
-    long wide = 0;
-    if (!ParseInt(text, wide) || wide < -2147483647L - 1 || wide > 2147483647L)
-        return false;
-    value = int(wide);
-    return true;
-}
-
-// "WxH" or "X,Y".
 bool ParsePair(const std::string& text, char separator, tavi_coord& pair)
 {
-    const auto split = text.find(separator);
-    return split != std::string::npos && ParseInt(text.substr(0, split), pair.x) &&
-           ParseInt(text.substr(split + 1), pair.y);
+    return tools::ParsePair(text, separator, pair.x, pair.y);
 }
 
 const char* Usage = "usage: tavi-decode [options] INPUT OUTPUT | tavi-decode --print-rom jade|onyx";
@@ -46,16 +26,11 @@ std::variant<DecodeRequest, Refusal> ParseDecodeArguments(const std::vector<std:
 {
     DecodeRequest request;
     bool hasType = false, hasImage = false, hasView = false, hasBandlength = false;
-    std::vector<std::string> files;
-    for (std::size_t at = 0; at < arguments.size(); ++at) {
-        const std::string& option = arguments[at];
-        if (option.rfind("--", 0) != 0) {
-            files.push_back(option);
-            continue;
-        }
-        if (at + 1 >= arguments.size())
-            return Refuse(option + " needs a value");
-        const std::string& value = arguments[++at];
+    const auto split = SplitArguments("tavi-decode", arguments, {});
+    if (const auto* refusal = std::get_if<Refusal>(&split))
+        return *refusal;
+    const auto& [options, files] = std::get<Arguments>(split);
+    for (const auto& [option, value] : options) {
         bool read = true;
         if (option == "--type") {
             read = ParseInt(value, request.type);

@@ -9,6 +9,7 @@
 #include <variant>
 #include <vector>
 
+#include "command-line.h"
 #include "tavi-decompressor.h"
 
 namespace tools {
@@ -28,15 +29,6 @@ struct DecodeRequest {
     std::string output;
     std::optional<std::string> print_rom;  // "jade" or "onyx": print that ROM table instead
 };
-
-// A request that is not served: the one-line message and the exit status.
-struct Refusal {
-    std::string message;
-    int status;
-};
-
-inline constexpr int ExitRefused = 2;
-inline constexpr int ExitFileError = 1;
 
 std::variant<DecodeRequest, Refusal> ParseDecodeArguments(const std::vector<std::string>& arguments);
 

@@ -25,8 +25,7 @@ constexpr std::size_t InputPadding = 4096;
 
 int Fail(const std::string& message, int status)
 {
-    std::fprintf(stderr, "tavi-decode: %s\n", message.c_str());
-    return status;
+    return tools::Report(tools::Refuse("tavi-decode", message, status));
 }
 
 // The family's ROM table words in index order, one a line, as six octal digits.
@@ -57,10 +56,8 @@ int Decode(const DecodeRequest& request)
         return Fail("cannot load the module " + host::DefaultModulePath() + ": " + host::LoadError(),
                     tools::ExitFileError);
     const tools::ServedTypes served = tools::ServedByHost();
-    if (const auto refusal = tools::CheckDecodeRequest(request, served)) {
-        std::fprintf(stderr, "%s\n", refusal->message.c_str());
-        return refusal->status;
-    }
+    if (const auto refusal = tools::CheckDecodeRequest(request, served))
+        return tools::Report(*refusal);
     // With --frames only those frames are read; otherwise the whole input, bounded.
     const std::int64_t frameBytes = tools::CompressedFrameBytes(request);
     if (request.frames && *request.frames > tools::MaxInputBytes / frameBytes)
@@ -97,10 +94,8 @@ int Decode(const DecodeRequest& request)
 int main(int argc, char** argv)
 {
     const auto parsed = tools::ParseDecodeArguments(std::vector<std::string>(argv + 1, argv + argc));
-    if (const auto* refusal = std::get_if<tools::Refusal>(&parsed)) {
-        std::fprintf(stderr, "%s\n", refusal->message.c_str());
-        return refusal->status;
-    }
+    if (const auto* refusal = std::get_if<tools::Refusal>(&parsed))
+        return tools::Report(*refusal);
     const DecodeRequest& request = std::get<DecodeRequest>(parsed);
     return request.print_rom ? PrintRom(*request.print_rom) : Decode(request);
 }

@@ -8,13 +8,13 @@
 //   tavi-encode [--type N] [--level N] [--camera-param N] [--mode-byte N] [--bayer]
 //               [--bandlength N] [--size WxH] [--reference FILE] INPUT OUTPUT
 #include <algorithm>
-#include <charconv>
 #include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "decode-request.h"
+#include "encode-request.h"
 #include "jade-encoder.h"
 #include "module-loader.h"
 #include "opal-encoder.h"
@@ -26,49 +26,40 @@ namespace {
 
 // A band of nothing but flat Opal blocks takes 216 bytes.
 constexpr int MinOpalBandLength = 224;
-constexpr int ExitRefused = 2;
-constexpr int ExitFileError = 1;
-constexpr int OpalType = 645;
+using tools::ExitFileError;
+using tools::ExitRefused;
 constexpr int MaxOpalLevel = 7;
-constexpr int MaxJadeLevel = 15;
-
-struct Options {
-    int type = OpalType;
-    int level = 2;
-    int camera_param = 0;
-    int mode_byte = 4;
-    bool bayer = false;
-    int bandlength = 0;
-    int width = 0;
-    int height = 0;
-    std::string reference;
-    std::vector<std::string> files;
-};
 
 using Parts = std::vector<std::vector<u8>>;
 
 // The family of a camera type, as the records the module registers tell it.
-tools::Family FamilyOf(int type)
+const tools::ServedTypes& Served()
 {
     static const tools::ServedTypes served = [] {
         host::LoadModule();
         return tools::ServedByHost();
     }();
-    const auto found = served.find(type);
-    return found == served.end() ? tools::Family::Unknown : found->second;
+    return served;
+}
+
+tools::Family FamilyOf(int type)
+{
+    const auto found = Served().find(type);
+    return found == Served().end() ? tools::Family::Unknown : found->second;
+}
+
+std::string KnownTypes()
+{
+    std::string known;
+    for (const auto& [type, family] : Served())
+        if (family != tools::Family::Unknown)
+            known += (known.empty() ? "" : " ") + std::to_string(type);
+    return known;
 }
 
 int Fail(const std::string& message, int status)
 {
-    std::fprintf(stderr, "tavi-encode: %s\n", message.c_str());
-    return status;
-}
-
-bool ParseInt(const std::string& text, int& value)
-{
-    const char* end = text.data() + text.size();
-    const auto [stop, error] = std::from_chars(text.data(), end, value);
-    return error == std::errc() && stop == end && !text.empty();
+    return tools::Report(tools::Refuse("tavi-encode", message, status));
 }
 
 void WriteParts(tools::OutputFile& file, const Parts& parts)
@@ -77,34 +68,8 @@ void WriteParts(tools::OutputFile& file, const Parts& parts)
         file.Write(part.data(), part.size());
 }
 
-// A value-taking option, or a refusal message.
-std::string ReadOption(const std::string& option, const std::string& value, Options& options)
-{
-    bool read = true;
-    if (option == "--type")
-        read = ParseInt(value, options.type) && FamilyOf(options.type) != tools::Family::Unknown;
-    else if (option == "--level")
-        read = ParseInt(value, options.level) && options.level >= 0 && options.level <= MaxJadeLevel;
-    else if (option == "--camera-param")
-        read = ParseInt(value, options.camera_param);
-    else if (option == "--mode-byte")
-        read = ParseInt(value, options.mode_byte) && options.mode_byte >= 0 && options.mode_byte <= 255;
-    else if (option == "--bandlength")
-        read = ParseInt(value, options.bandlength) && options.bandlength > 0;
-    else if (option == "--size") {
-        const auto split = value.find('x');
-        read = split != std::string::npos && ParseInt(value.substr(0, split), options.width) &&
-               ParseInt(value.substr(split + 1), options.height) && options.width >= 2 && options.height >= 1 &&
-               options.width <= tools::MaxPictureSide && options.height <= tools::MaxPictureSide;
-    } else if (option == "--reference")
-        options.reference = value;
-    else
-        return "unknown option " + option;
-    return read ? "" : "bad value \"" + value + "\" for " + option;
-}
-
 // What the chosen family cannot carry, or nothing.
-std::string CheckFits(const Options& options, const tools::YuvPicture& picture)
+std::string CheckFits(const tools::EncodeRequest& options, const tools::YuvPicture& picture)
 {
     if (FamilyOf(options.type) == tools::Family::Opal) {
         const int maxLines = opal::SavedBlockSlots * 4;
@@ -124,7 +89,7 @@ std::string CheckFits(const Options& options, const tools::YuvPicture& picture)
 }
 
 // The encoded frames and the reference planes (or mosaics) they were made from.
-int Encode(const Options& options, const std::vector<tools::YuvPicture>& pictures)
+int Encode(const tools::EncodeRequest& options, const std::vector<tools::YuvPicture>& pictures)
 {
     Parts encoded, reference;
     if (FamilyOf(options.type) == tools::Family::Opal) {
@@ -159,7 +124,7 @@ int Encode(const Options& options, const std::vector<tools::YuvPicture>& picture
         std::printf("bandlength %d\n", bandlength);
     }
     // Both files are written whole beside their names before either is put in place.
-    tools::OutputFile output(options.files[1]);
+    tools::OutputFile output(options.output);
     WriteParts(output, encoded);
     std::optional<tools::OutputFile> referenceFile;
     if (!options.reference.empty())
@@ -178,29 +143,15 @@ int Encode(const Options& options, const std::vector<tools::YuvPicture>& picture
 
 int main(int argc, char** argv)
 {
-    Options options;
-    for (int at = 1; at < argc; ++at) {
-        const std::string option = argv[at];
-        if (option.rfind("--", 0) != 0) {
-            options.files.push_back(option);
-            continue;
-        }
-        if (option == "--bayer") {
-            options.bayer = true;
-            continue;
-        }
-        if (at + 1 >= argc)
-            return Fail(option + " needs a value", ExitRefused);
-        const std::string refusal = ReadOption(option, argv[++at], options);
-        if (!refusal.empty())
-            return Fail(refusal, ExitRefused);
-    }
-    if (options.files.size() != 2)
-        return Fail("usage: tavi-encode [--type N] [--level N] [--camera-param N] [--mode-byte N] [--bayer] "
-                    "[--bandlength N] [--size WxH] [--reference FILE] INPUT OUTPUT",
+    const auto parsed = tools::ParseEncodeArguments(std::vector<std::string>(argv + 1, argv + argc));
+    if (const auto* refusal = std::get_if<tools::Refusal>(&parsed))
+        return tools::Report(*refusal);
+    const tools::EncodeRequest& options = std::get<tools::EncodeRequest>(parsed);
+    if (FamilyOf(options.type) == tools::Family::Unknown)
+        return Fail("unknown camera type " + std::to_string(options.type) + " (known: " + KnownTypes() + ")",
                     ExitRefused);
 
-    const std::string& input = options.files[0];
+    const std::string& input = options.input;
     const tools::ReadResult read = tools::ReadFileBounded(input, tools::MaxInputBytes, true);
     if (read.error)
         return Fail(*read.error, ExitFileError);

@@ -112,7 +112,7 @@ TEST_P(TaviEncodeRefusalTest, RefusesWithStatus2AndWritesNothing)
 INSTANTIATE_TEST_SUITE_P(
     Cases, TaviEncodeRefusalTest,
     ::testing::Values(RefusalCase{"WidthNotAMultipleOf16", 40, "--type 680", "multiple of 16"},
-                      RefusalCase{"UnknownType", 64, "--type 700", "--type"},
+                      RefusalCase{"UnknownType", 64, "--type 700", "unknown camera type 700 (known: 645 646 675"},
                       RefusalCase{"LevelAbove15", 64, "--type 680 --level 16", "--level"},
                       RefusalCase{"OpalLevelAbove7", 352, "--type 645 --level 8", "0 to 7"},
                       RefusalCase{"ModeByteAbove255", 64, "--type 720 --mode-byte 256", "--mode-byte"},
