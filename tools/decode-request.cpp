@@ -58,6 +58,9 @@ std::variant<DecodeRequest, Refusal> ParseDecodeArguments(const std::vector<std:
             request.frames = frames;
         } else if (option == "--fill") {
             read = ParseInt(value, request.fill) && request.fill >= 0 && request.fill <= 255;
+        } else if (option == "--png") {
+            read = !value.empty();
+            request.png = value;
         } else if (option == "--print-rom") {
             read = value == "jade" || value == "onyx";
             request.print_rom = value;

@@ -27,6 +27,7 @@ struct DecodeRequest {
     int fill = 0;
     std::string input;
     std::string output;
+    std::string png;  // when not empty: the last frame decoded, as a colour picture
     std::optional<std::string> print_rom;  // "jade" or "onyx": print that ROM table instead
 };
 

@@ -2,6 +2,7 @@
 // host driver stand-in, and writes the output frame after every frame.
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -9,8 +10,10 @@
 #include "host-camera.h"
 #include "module-loader.h"
 #include "output-file.h"
+#include "png-file.h"
 #include "served-types.h"
 #include "tavi-jade-rom.h"
+#include "tavi-layout.h"
 
 namespace {
 
@@ -22,6 +25,19 @@ using tools::DecodeRequest;
 std::size_t OutputSlack(const DecodeRequest& request) { return 8 * std::size_t(request.view.x) + 64; }
 // The decoders may read a little past a band's budget; the input is followed by zeros.
 constexpr std::size_t InputPadding = 4096;
+
+tools::FrameForm FormOf(const DecodeRequest& request, tools::Family family)
+{
+    switch (ChooseLayout(request.flags, family != tools::Family::Opal)) {
+    case TaviLayout::Planar:
+        return tools::FrameForm::Planar;
+    case TaviLayout::Interleaved:
+        return tools::FrameForm::Interleaved;
+    case TaviLayout::Bayer:
+        break;
+    }
+    return tools::FrameForm::Bayer;
+}
 
 int Fail(const std::string& message, int status)
 {
@@ -78,15 +94,35 @@ int Decode(const DecodeRequest& request)
     if (!camera || !camera->HasDecoder())
         return Fail("camera type " + std::to_string(request.type) + " has no decoder", tools::ExitRefused);
 
+    if (!request.png.empty() && frames == 0)
+        return Fail("--png needs a frame to show, and --frames 0 decodes none", tools::ExitRefused);
+
     tools::OutputFile output(request.output);
-    const std::size_t outputBytes = std::size_t(tools::OutputFrameBytes(request, served.at(request.type)));
+    const tools::Family family = served.at(request.type);
+    const std::size_t outputBytes = std::size_t(tools::OutputFrameBytes(request, family));
     std::vector<u8> frame(outputBytes + OutputSlack(request), u8(request.fill));
     for (std::int64_t n = 0; n < frames && !output.Error(); ++n) {
         camera->Decompress(request.image, request.view, request.offset, source.data() + n * frameBytes,
                            frame.data(), request.flags, request.bandlength);
         output.Write(frame.data(), outputBytes);
     }
-    return output.Commit() ? 0 : Fail(*output.Error(), tools::ExitFileError);
+    if (output.Error())
+        return Fail(*output.Error(), tools::ExitFileError);
+    // The picture is written whole beside its name before either file is put in place.
+    std::optional<tools::OutputFile> picture;
+    if (!request.png.empty()) {
+        const auto png = tools::EncodePng(tools::RgbFromFrame(frame.data(), outputBytes, request.view.x,
+                                                              request.view.y, FormOf(request, family)));
+        if (const auto* reason = std::get_if<std::string>(&png))
+            return Fail("cannot make " + request.png + ": " + *reason, tools::ExitFileError);
+        const auto& bytes = std::get<std::vector<u8>>(png);
+        picture.emplace(request.png).Write(bytes.data(), bytes.size());
+        if (picture->Error())
+            return Fail(*picture->Error(), tools::ExitFileError);
+    }
+    if (!output.Commit())
+        return Fail(*output.Error(), tools::ExitFileError);
+    return !picture || picture->Commit() ? 0 : Fail(*picture->Error(), tools::ExitFileError);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// tavi-encode: turns a picture (binary PPM, or raw YUV 4:2:0 frames) into compressed
+// tavi-encode: turns a picture (PNG, binary PPM, or raw YUV 4:2:0 frames) into compressed
 // bands that tavi-decode and the module decode back into a likeness of it: Opal bands
 // (types 645 and 646, pictures 352 samples wide) or Jade and Onyx bands (the other
 // types, widths a positive multiple of 16), the latter as YUV 4:2:0 or, with --bayer,
@@ -19,6 +19,7 @@
 #include "module-loader.h"
 #include "opal-encoder.h"
 #include "output-file.h"
+#include "png-file.h"
 #include "served-types.h"
 #include "tavi-opal-format.h"
 
@@ -156,7 +157,15 @@ int main(int argc, char** argv)
     if (read.error)
         return Fail(*read.error, ExitFileError);
     std::vector<tools::YuvPicture> pictures;
-    if (read.bytes.size() >= 2 && read.bytes[0] == 'P' && read.bytes[1] == '6') {
+    if (tools::LooksLikePng(read.bytes)) {
+        auto png = tools::DecodePng(read.bytes, tools::MaxPictureSide);
+        if (const auto* reason = std::get_if<std::string>(&png))
+            return Fail("cannot read " + input + ": " + *reason, ExitFileError);
+        const tools::RgbPicture& rgb = std::get<tools::RgbPicture>(png);
+        if (rgb.width < 2)
+            return Fail(input + " is 1 pixel wide; a picture is at least 2", ExitRefused);
+        pictures.push_back(tools::FromRgb(rgb.width, rgb.height, rgb.rgb));
+    } else if (read.bytes.size() >= 2 && read.bytes[0] == 'P' && read.bytes[1] == '6') {
         auto picture = tools::ParsePpm(read.bytes);
         if (!picture)
             return Fail(input + " is not a binary PPM with 8-bit samples of at most " +
