@@ -93,6 +93,8 @@ struct GeometryCase {
     int flags = TAVI_FLAG_PLANAR;
 };
 
+void PrintTo(const GeometryCase& c, std::ostream* os) { *os << c.name; }
+
 class DecodeGeometryTest : public ::testing::TestWithParam<GeometryCase> {};
 
 TEST_P(DecodeGeometryTest, ServesOrRefuses)

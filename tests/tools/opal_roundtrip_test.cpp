@@ -21,6 +21,8 @@ struct RoundTripCase {
     double chromaPsnr;
 };
 
+void PrintTo(const RoundTripCase& c, std::ostream* os) { *os << "level " << c.level << " camera " << c.cameraParam; }
+
 class OpalRoundTripTest : public ::testing::TestWithParam<RoundTripCase> {
 protected:
     void SetUp() override

@@ -43,6 +43,8 @@ struct FailureCase {
     const char* message;     // a part of the one line on standard error
 };
 
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
+
 class TaviDecodeFailureTest : public ::testing::TestWithParam<FailureCase> {};
 
 TEST_P(TaviDecodeFailureTest, SaysWhyOnOneLineAndWritesNothing)
@@ -86,6 +88,8 @@ struct RomCase {
     const char* word;   // what it holds
 };
 
+void PrintTo(const RomCase& c, std::ostream* os) { *os << c.family << " line " << c.line; }
+
 class TaviDecodePrintRomTest : public ::testing::TestWithParam<RomCase> {};
 
 // Words in index order ([compression index][pass][level][block type]), six octal digits.
@@ -125,6 +129,8 @@ struct ServedCase {
     int type;
     int flags;
 };
+
+void PrintTo(const ServedCase& c, std::ostream* os) { *os << "type " << c.type << " flags " << c.flags; }
 
 class TaviDecodeServesTest : public ::testing::TestWithParam<ServedCase> {};
 

@@ -49,6 +49,8 @@ struct ToolCase {
     const char* decode;  // options of tavi-decode besides the image and band length
 };
 
+void PrintTo(const ToolCase& c, std::ostream* os) { *os << c.name; }
+
 class TaviEncodeJadeTest : public ::testing::TestWithParam<ToolCase> {};
 
 // The band length tavi-encode prints is the one tavi-decode needs, and the decode of
@@ -95,6 +97,8 @@ struct RefusalCase {
     const char* message;  // a part of the one line on standard error
 };
 
+void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.name; }
+
 class TaviEncodeRefusalTest : public ::testing::TestWithParam<RefusalCase> {};
 
 TEST_P(TaviEncodeRefusalTest, RefusesWithStatus2AndWritesNothing)
@@ -130,6 +134,8 @@ struct FileCase {
     int status;
     const char* message;  // a part of the one line on standard error
 };
+
+void PrintTo(const FileCase& c, std::ostream* os) { *os << c.name; }
 
 void RawPicture(const ScratchDir& dir) { WritePicture(dir / "in", 64, 8); }
 void Folder(const ScratchDir& dir) { std::filesystem::create_directory(dir / "in"); }
