@@ -89,6 +89,15 @@ Family FamilyNamed(const std::string& name)
                                                                                          : Family::Unknown;
 }
 
+std::string UnknownType(int type, const ServedTypes& served)
+{
+    std::string known;
+    for (const auto& [servedType, family] : served)
+        if (family != Family::Unknown)
+            known += (known.empty() ? "" : " ") + std::to_string(servedType);
+    return "unknown camera type " + std::to_string(type) + " (known: " + known + ")";
+}
+
 std::optional<Refusal> CheckDecodeRequest(const DecodeRequest& request, const ServedTypes& served)
 {
     const tavi_coord& image = request.image;
@@ -96,13 +105,8 @@ std::optional<Refusal> CheckDecodeRequest(const DecodeRequest& request, const Se
     const tavi_coord& offset = request.offset;
     const auto found = served.find(request.type);
     const Family family = found == served.end() ? Family::Unknown : found->second;
-    if (family == Family::Unknown) {
-        std::string known;
-        for (const auto& [type, itsFamily] : served)
-            if (itsFamily != Family::Unknown)
-                known += (known.empty() ? "" : " ") + std::to_string(type);
-        return Refuse("unknown camera type " + std::to_string(request.type) + " (known: " + known + ")");
-    }
+    if (family == Family::Unknown)
+        return Refuse(UnknownType(request.type, served));
     if (image.x < 1 || image.y < 1 || image.x > MaxDimension || image.y > MaxDimension ||
         view.x < 1 || view.y < 1 || view.x > MaxDimension || view.y > MaxDimension)
         return Refuse("picture and view sizes must lie between 1 and " + std::to_string(MaxDimension));

@@ -41,6 +41,9 @@ Family FamilyNamed(const std::string& name);
 // driver reports them (served-types.h asks it).
 using ServedTypes = std::map<int, Family>;
 
+// "unknown camera type N (known: ...)", naming the types served.
+std::string UnknownType(int type, const ServedTypes& served);
+
 // A type the module does not serve, geometry its decoders cannot serve: a refusal with
 // its message.
 std::optional<Refusal> CheckDecodeRequest(const DecodeRequest& request, const ServedTypes& served);

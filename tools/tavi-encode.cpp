@@ -49,15 +49,6 @@ tools::Family FamilyOf(int type)
     return found == Served().end() ? tools::Family::Unknown : found->second;
 }
 
-std::string KnownTypes()
-{
-    std::string known;
-    for (const auto& [type, family] : Served())
-        if (family != tools::Family::Unknown)
-            known += (known.empty() ? "" : " ") + std::to_string(type);
-    return known;
-}
-
 int Fail(const std::string& message, int status)
 {
     return tools::Report(tools::Refuse("tavi-encode", message, status));
@@ -149,8 +140,7 @@ int main(int argc, char** argv)
         return tools::Report(*refusal);
     const tools::EncodeRequest& options = std::get<tools::EncodeRequest>(parsed);
     if (FamilyOf(options.type) == tools::Family::Unknown)
-        return Fail("unknown camera type " + std::to_string(options.type) + " (known: " + KnownTypes() + ")",
-                    ExitRefused);
+        return Fail(tools::UnknownType(options.type, Served()), ExitRefused);
 
     const std::string& input = options.input;
     const tools::ReadResult read = tools::ReadFileBounded(input, tools::MaxInputBytes, true);

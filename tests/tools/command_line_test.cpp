@@ -3,17 +3,14 @@
 // tool's name.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <cstdlib>
 #include <filesystem>
 #include <ostream>
 
 #include "capture.h"
+#include "tool-run.h"
 
 namespace {
 
-using testsupport::ReadFile;
 using testsupport::ScratchDir;
 
 struct ConventionCase {
@@ -53,14 +50,6 @@ struct Combined {
 
 void PrintTo(const Combined& combined, std::ostream* os) { *os << combined.tool.name << " " << combined.c.name; }
 
-std::string Placed(const std::string& text, const std::string& dir)
-{
-    std::string placed;
-    for (const char c : text)
-        placed += c == '@' ? dir : std::string(1, c);
-    return placed;
-}
-
 class ToolConventionTest : public ::testing::TestWithParam<Combined> {};
 
 TEST_P(ToolConventionTest, StatusAndOneLineNamingTheTool)
@@ -68,14 +57,12 @@ TEST_P(ToolConventionTest, StatusAndOneLineNamingTheTool)
     const auto& [tool, c] = GetParam();
     ScratchDir dir;
     testsupport::WriteFile(dir / "in", std::vector<std::uint8_t>(352 * 8 * 3 / 2));
-    const std::string command = std::string(tool.path) + " " + tool.required + " " + Placed(c.arguments, dir.path()) +
-                                " >" + (dir / "stdout") + " 2>" + (dir / "stderr");
-    const int result = std::system(command.c_str());
-    const std::string errors = ReadFile(dir / "stderr");
-    EXPECT_EQ(WIFEXITED(result) ? WEXITSTATUS(result) : -1, c.status) << errors;
-    EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
-    EXPECT_EQ(errors.rfind(std::string(tool.name) + ": ", 0), 0u) << errors;
-    EXPECT_NE(errors.find(c.message), std::string::npos) << errors;
+    const toolrun::ToolRun run =
+        toolrun::RunTool(tool.path, dir, std::string(tool.required) + " " + toolrun::Placed(c.arguments, dir));
+    EXPECT_EQ(run.status, c.status) << run.errors;
+    EXPECT_EQ(std::count(run.errors.begin(), run.errors.end(), '\n'), 1) << run.errors;
+    EXPECT_EQ(run.errors.rfind(std::string(tool.name) + ": ", 0), 0u) << run.errors;
+    EXPECT_NE(run.errors.find(c.message), std::string::npos) << run.errors;
     EXPECT_FALSE(std::filesystem::exists(dir / "out"));
 }
 

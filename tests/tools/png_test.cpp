@@ -2,10 +2,8 @@
 // makes: a PNG through tavi-encode and tavi-decode --png back to a PNG.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
 #include <zlib.h>
 
-#include <cstdlib>
 #include <filesystem>
 
 #include "capture.h"
@@ -13,6 +11,7 @@
 #include "png-file.h"
 #include "rgb-picture.h"
 #include "test-picture.h"
+#include "tool-run.h"
 
 namespace {
 
@@ -20,8 +19,9 @@ using testsupport::ReadFile;
 using testsupport::ScratchDir;
 using tools::FrameForm;
 using tools::RgbPicture;
-
-std::vector<u8> Bytes(const std::string& text) { return std::vector<u8>(text.begin(), text.end()); }
+using toolrun::Bytes;
+using toolrun::RunTool;
+using toolrun::ToolRun;
 
 // An 8x8 picture of four flat 4x4 quadrants.
 constexpr u8 QuadrantColours[4][3] = {{220, 40, 40}, {40, 200, 60}, {50, 60, 210}, {200, 200, 200}};
@@ -169,12 +169,6 @@ struct RoundTripCase {
 
 void PrintTo(const RoundTripCase& c, std::ostream* os) { *os << c.name; }
 
-int RunTool(const std::string& command, const ScratchDir& dir)
-{
-    const int result = std::system((command + " >" + (dir / "stdout") + " 2>" + (dir / "stderr")).c_str());
-    return WIFEXITED(result) ? WEXITSTATUS(result) : -1;
-}
-
 class PngRoundTripTest : public ::testing::TestWithParam<RoundTripCase> {};
 
 // A PNG in, a PNG out that looks like it.
@@ -189,23 +183,21 @@ TEST_P(PngRoundTripTest, LooksLikeThePictureItCameFrom)
     const RgbPicture original = tools::RgbFromFrame(planar.data(), planar.size(), c.width, c.height, FrameForm::Planar);
     testsupport::WriteFile(dir / "in.png", std::get<std::vector<u8>>(tools::EncodePng(original)));
 
-    ASSERT_EQ(RunTool(std::string(TAVI_ENCODE " ") + c.encode + " " + (dir / "in.png") + " " + (dir / "out.raw"), dir),
-              0)
-        << ReadFile(dir / "stderr");
+    const ToolRun encoded =
+        RunTool(TAVI_ENCODE, dir, std::string(c.encode) + " " + (dir / "in.png") + " " + (dir / "out.raw"));
+    ASSERT_EQ(encoded.status, 0) << encoded.errors;
+    // Opal bands have the camera's budget; Jade and Onyx print theirs.
     int bandlength = 0;
-    const std::string printed = ReadFile(dir / "stdout");
-    if (std::sscanf(printed.c_str(), "bandlength %d", &bandlength) != 1)
+    if (std::sscanf(encoded.output.c_str(), "bandlength %d", &bandlength) != 1)
         bandlength = int(ReadFile(dir / "out.raw").size() / std::size_t((c.height + 3) / 4));
     const std::string size = std::to_string(c.width) + "x" + std::to_string(c.height);
-    ASSERT_EQ(RunTool(std::string(TAVI_DECODE " ") + c.decode + " --image " + size + " --bandlength " +
-                          std::to_string(bandlength) + " --png " + (dir / "out.png") + " " + (dir / "out.raw") + " " +
-                          (dir / "out.yuv"),
-                      dir),
-              0)
-        << ReadFile(dir / "stderr");
-    const auto decoded = tools::DecodePng(Bytes(ReadFile(dir / "out.png")), 8192);
-    ASSERT_TRUE(std::holds_alternative<RgbPicture>(decoded)) << std::get<std::string>(decoded);
-    const RgbPicture& picture = std::get<RgbPicture>(decoded);
+    const ToolRun decoded = RunTool(TAVI_DECODE, dir, std::string(c.decode) + " --image " + size + " --bandlength " +
+                                                      std::to_string(bandlength) + " --png " + (dir / "out.png") +
+                                                      " " + (dir / "out.raw") + " " + (dir / "out.yuv"));
+    ASSERT_EQ(decoded.status, 0) << decoded.errors;
+    const auto png = tools::DecodePng(Bytes(ReadFile(dir / "out.png")), 8192);
+    ASSERT_TRUE(std::holds_alternative<RgbPicture>(png)) << std::get<std::string>(png);
+    const RgbPicture& picture = std::get<RgbPicture>(png);
     ASSERT_EQ(picture.width, c.width);
     ASSERT_EQ(picture.height, c.height);
     EXPECT_GT(tools::Psnr(original.rgb, picture.rgb), c.psnr);
@@ -214,8 +206,10 @@ TEST_P(PngRoundTripTest, LooksLikeThePictureItCameFrom)
 INSTANTIATE_TEST_SUITE_P(
     Forms, PngRoundTripTest,
     ::testing::Values(RoundTripCase{"OpalPlanar", 352, 32, "--type 645 --level 1", "--type 645 --flags 1", 28},
-                      RoundTripCase{"OnyxInterleaved", 64, 32, "--type 730 --level 2", "--type 730 --mode-byte 4 --flags 0", 28},
-                      RoundTripCase{"JadeBayer", 64, 32, "--type 675 --level 2 --bayer", "--type 675 --mode-byte 4 --flags 8", 22}),
+                      RoundTripCase{"OnyxInterleaved", 64, 32, "--type 730 --level 2",
+                                    "--type 730 --mode-byte 4 --flags 0", 28},
+                      RoundTripCase{"JadeBayer", 64, 32, "--type 675 --level 2 --bayer",
+                                    "--type 675 --mode-byte 4 --flags 8", 22}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // No frame, no picture: nothing is written.
@@ -223,9 +217,10 @@ TEST(PngRoundTripTest, RefusesAPictureOfNoFrame)
 {
     ScratchDir dir;
     testsupport::WriteFile(dir / "in.raw", std::vector<u8>(704));
-    EXPECT_EQ(RunTool(std::string(TAVI_DECODE) + " --type 645 --image 352x4 --bandlength 704 --frames 0 --png " +
-                          (dir / "out.png") + " " + (dir / "in.raw") + " " + (dir / "out.yuv"),
-                      dir),
+    EXPECT_EQ(RunTool(TAVI_DECODE, dir,
+                      "--type 645 --image 352x4 --bandlength 704 --frames 0 --png " + (dir / "out.png") + " " +
+                          (dir / "in.raw") + " " + (dir / "out.yuv"))
+                  .status,
               2);
     EXPECT_FALSE(std::filesystem::exists(dir / "out.png"));
     EXPECT_FALSE(std::filesystem::exists(dir / "out.yuv"));

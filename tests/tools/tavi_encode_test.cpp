@@ -2,36 +2,23 @@
 // decoding what it wrote.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <cstdlib>
 #include <filesystem>
 
 #include "capture.h"
 #include "test-picture.h"
+#include "tool-run.h"
 
 namespace {
 
 using testsupport::ReadFile;
 using testsupport::ScratchDir;
+using toolrun::Bytes;
+using toolrun::Placed;
+using toolrun::RunTool;
+using toolrun::ToolRun;
 
 constexpr int Width = 64;
 constexpr int Height = 32;
-
-struct ToolRun {
-    int status;
-    std::string output;
-    std::string errors;
-};
-
-ToolRun RunTool(const char* tool, const ScratchDir& dir, const std::string& arguments)
-{
-    const std::string command = std::string(tool) + " " + arguments + " >" + (dir / "stdout") + " 2>" + (dir / "stderr");
-    const int result = std::system(command.c_str());
-    return {WIFEXITED(result) ? WEXITSTATUS(result) : -1, ReadFile(dir / "stdout"), ReadFile(dir / "stderr")};
-}
-
-std::vector<u8> Bytes(const std::string& text) { return std::vector<u8>(text.begin(), text.end()); }
 
 // A raw YUV 4:2:0 file of the test picture.
 void WritePicture(const std::string& path, int width, int height)
@@ -142,14 +129,6 @@ void Folder(const ScratchDir& dir) { std::filesystem::create_directory(dir / "in
 void Nothing(const ScratchDir&) {}
 void CutPpm(const ScratchDir& dir) { testsupport::WriteFile(dir / "in", Bytes("P6\n64 8\n255\n" + std::string(100, 'x'))); }
 void HugePpm(const ScratchDir& dir) { testsupport::WriteFile(dir / "in", Bytes("P6 99999999999 99999999999 255\n")); }
-
-std::string Placed(const std::string& text, const ScratchDir& dir)
-{
-    std::string placed;
-    for (const char c : text)
-        placed += c == '@' ? dir.path() : std::string(1, c);
-    return placed;
-}
 
 class TaviEncodeFileTest : public ::testing::TestWithParam<FileCase> {};
 
