@@ -33,13 +33,10 @@ constexpr int MaxOpalLevel = 7;
 
 using Parts = std::vector<std::vector<u8>>;
 
-// The family of a camera type, as the records the module registers tell it.
+// The types the loaded module serves, as the records it registers tell them.
 const tools::ServedTypes& Served()
 {
-    static const tools::ServedTypes served = [] {
-        host::LoadModule();
-        return tools::ServedByHost();
-    }();
+    static const tools::ServedTypes served = tools::ServedByHost();
     return served;
 }
 
@@ -139,6 +136,9 @@ int main(int argc, char** argv)
     if (const auto* refusal = std::get_if<tools::Refusal>(&parsed))
         return tools::Report(*refusal);
     const tools::EncodeRequest& options = std::get<tools::EncodeRequest>(parsed);
+    // The types served are those the loaded module registers; it stays loaded until the end.
+    if (host::LoadModule() != 0)
+        return Fail("cannot load the module " + host::DefaultModulePath() + ": " + host::LoadError(), ExitFileError);
     if (FamilyOf(options.type) == tools::Family::Unknown)
         return Fail(tools::UnknownType(options.type, Served()), ExitRefused);
 
