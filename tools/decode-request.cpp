@@ -1,6 +1,5 @@
 #include "decode-request.h"
 
-#include <charconv>
 #include <cstdint>
 
 #include "tavi-layout.h"
@@ -12,30 +11,11 @@ namespace {
 constexpr int MaxDimension = 8192;
 constexpr int OpalMaxLines = opal::SavedBlockSlots * 4;
 
-Refusal Refuse(const std::string& message) { return {"tavi-decode: " + message, ExitRefused}; }
+Refusal Refuse(const std::string& message) { return tools::Refuse("tavi-decode", message); }
 
-bool ParseInt(const std::string& text, long& value)
-{
-    const char* end = text.data() + text.size();
-    const auto [stop, error] = std::from_chars(text.data(), end, value);
-    return error == std::errc() && stop == end && !text.empty();
-}
-
-bool ParseInt(const std::string& text, int& value)
-{
-    long wide = 0;
-    if (!ParseInt(text, wide) || wide < -2147483647L - 1 || wide > 2147483647L)
-        return false;
-    value = int(wide);
-    return true;
-}
-
-// "WxH" or "X,Y".
 bool ParsePair(const std::string& text, char separator, tavi_coord& pair)
 {
-    const auto split = text.find(separator);
-    return split != std::string::npos && ParseInt(text.substr(0, split), pair.x) &&
-           ParseInt(text.substr(split + 1), pair.y);
+    return tools::ParsePair(text, separator, pair.x, pair.y);
 }
 
 const char* Usage = "usage: tavi-decode [options] INPUT OUTPUT | tavi-decode --print-rom jade|onyx";
@@ -46,16 +26,11 @@ std::variant<DecodeRequest, Refusal> ParseDecodeArguments(const std::vector<std:
 {
     DecodeRequest request;
     bool hasType = false, hasImage = false, hasView = false, hasBandlength = false;
-    std::vector<std::string> files;
-    for (std::size_t at = 0; at < arguments.size(); ++at) {
-        const std::string& option = arguments[at];
-        if (option.rfind("--", 0) != 0) {
-            files.push_back(option);
-            continue;
-        }
-        if (at + 1 >= arguments.size())
-            return Refuse(option + " needs a value");
-        const std::string& value = arguments[++at];
+    const auto split = SplitArguments("tavi-decode", arguments, {});
+    if (const auto* refusal = std::get_if<Refusal>(&split))
+        return *refusal;
+    const auto& [options, files] = std::get<Arguments>(split);
+    for (const auto& [option, value] : options) {
         bool read = true;
         if (option == "--type") {
             read = ParseInt(value, request.type);
@@ -78,11 +53,14 @@ std::variant<DecodeRequest, Refusal> ParseDecodeArguments(const std::vector<std:
             read = ParseInt(value, request.bandlength) && request.bandlength > 0;
             hasBandlength = true;
         } else if (option == "--frames") {
-            long frames = 0;
+            std::int64_t frames = 0;
             read = ParseInt(value, frames) && frames >= 0;
             request.frames = frames;
         } else if (option == "--fill") {
             read = ParseInt(value, request.fill) && request.fill >= 0 && request.fill <= 255;
+        } else if (option == "--png") {
+            read = !value.empty();
+            request.png = value;
         } else if (option == "--print-rom") {
             read = value == "jade" || value == "onyx";
             request.print_rom = value;
@@ -111,6 +89,15 @@ Family FamilyNamed(const std::string& name)
                                                                                          : Family::Unknown;
 }
 
+std::string UnknownType(int type, const ServedTypes& served)
+{
+    std::string known;
+    for (const auto& [servedType, family] : served)
+        if (family != Family::Unknown)
+            known += (known.empty() ? "" : " ") + std::to_string(servedType);
+    return "unknown camera type " + std::to_string(type) + " (known: " + known + ")";
+}
+
 std::optional<Refusal> CheckDecodeRequest(const DecodeRequest& request, const ServedTypes& served)
 {
     const tavi_coord& image = request.image;
@@ -118,13 +105,8 @@ std::optional<Refusal> CheckDecodeRequest(const DecodeRequest& request, const Se
     const tavi_coord& offset = request.offset;
     const auto found = served.find(request.type);
     const Family family = found == served.end() ? Family::Unknown : found->second;
-    if (family == Family::Unknown) {
-        std::string known;
-        for (const auto& [type, itsFamily] : served)
-            if (itsFamily != Family::Unknown)
-                known += (known.empty() ? "" : " ") + std::to_string(type);
-        return Refuse("unknown camera type " + std::to_string(request.type) + " (known: " + known + ")");
-    }
+    if (family == Family::Unknown)
+        return Refuse(UnknownType(request.type, served));
     if (image.x < 1 || image.y < 1 || image.x > MaxDimension || image.y > MaxDimension ||
         view.x < 1 || view.y < 1 || view.x > MaxDimension || view.y > MaxDimension)
         return Refuse("picture and view sizes must lie between 1 and " + std::to_string(MaxDimension));

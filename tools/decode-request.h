@@ -9,6 +9,7 @@
 #include <variant>
 #include <vector>
 
+#include "command-line.h"
 #include "tavi-decompressor.h"
 
 namespace tools {
@@ -22,21 +23,13 @@ struct DecodeRequest {
     tavi_coord offset{};
     int flags = TAVI_FLAG_PLANAR;
     int bandlength = 0;
-    std::optional<long> frames;  // every whole frame of the input when absent
+    std::optional<std::int64_t> frames;  // every whole frame of the input when absent
     int fill = 0;
     std::string input;
     std::string output;
+    std::string png;  // when not empty: the last frame decoded, as a colour picture
     std::optional<std::string> print_rom;  // "jade" or "onyx": print that ROM table instead
 };
-
-// A request that is not served: the one-line message and the exit status.
-struct Refusal {
-    std::string message;
-    int status;
-};
-
-inline constexpr int ExitRefused = 2;
-inline constexpr int ExitFileError = 1;
 
 std::variant<DecodeRequest, Refusal> ParseDecodeArguments(const std::vector<std::string>& arguments);
 
@@ -47,6 +40,9 @@ Family FamilyNamed(const std::string& name);
 // The camera types the loaded module has registered, each with its family, as the host
 // driver reports them (served-types.h asks it).
 using ServedTypes = std::map<int, Family>;
+
+// "unknown camera type N (known: ...)", naming the types served.
+std::string UnknownType(int type, const ServedTypes& served);
 
 // A type the module does not serve, geometry its decoders cannot serve: a refusal with
 // its message.

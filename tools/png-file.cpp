@@ -1,51 +1,59 @@
 #include "png-file.h"
 
-#include <cstdio>
-#include <memory>
-#include <vector>
-
 #include <png.h>
 
+#include <algorithm>
+
+namespace tools {
 namespace {
 
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
+// Frees libpng's state however the reading or writing ends.
+struct PngImage {
+    png_image image{};
+    PngImage() { image.version = PNG_IMAGE_VERSION; }
+    ~PngImage() { png_image_free(&image); }
+    std::string Reason() const { return image.message[0] ? image.message : "not a PNG picture"; }
 };
+
+constexpr u8 Signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
 
 }  // namespace
 
-bool WriteScreenPng(const char* path, const std::uint32_t* pixels, int width, int height, std::size_t pitch)
+bool LooksLikePng(const std::vector<u8>& bytes)
 {
-    // "x": never replace a picture that is already there.
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path, "wbx"));
-    if (!file)
-        return false;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
-    if (info == nullptr) {
-        png_destroy_write_struct(&png, nullptr);
-        return false;
-    }
-    std::vector<png_byte> row(static_cast<std::size_t>(width) * 3);
-    // libpng reports its errors by jumping back here; only plain data lives across it.
-    if (setjmp(png_jmpbuf(png)) != 0) {
-        png_destroy_write_struct(&png, &info);
-        return false;
-    }
-    png_init_io(png, file.get());
-    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8, PNG_COLOR_TYPE_RGB,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    for (int y = 0; y < height; ++y) {
-        const std::uint32_t* word = pixels + static_cast<std::size_t>(y) * pitch;
-        for (int x = 0; x < width; ++x) {
-            row[3 * x] = static_cast<png_byte>(word[x] >> 16);
-            row[3 * x + 1] = static_cast<png_byte>(word[x] >> 8);
-            row[3 * x + 2] = static_cast<png_byte>(word[x]);
-        }
-        png_write_row(png, row.data());
-    }
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return std::fflush(file.get()) == 0;
+    return bytes.size() >= sizeof Signature && std::equal(Signature, Signature + sizeof Signature, bytes.begin());
 }
+
+std::variant<RgbPicture, std::string> DecodePng(const std::vector<u8>& bytes, int maxSide)
+{
+    PngImage png;
+    if (!png_image_begin_read_from_memory(&png.image, bytes.data(), bytes.size()))
+        return png.Reason();
+    if (png.image.width < 1 || png.image.height < 1 || png.image.width > png_uint_32(maxSide) ||
+        png.image.height > png_uint_32(maxSide))
+        return "a picture of " + std::to_string(png.image.width) + "x" + std::to_string(png.image.height) +
+               " pixels; at most " + std::to_string(maxSide) + " either way is read";
+    png.image.format = PNG_FORMAT_RGB;  // alpha is laid over black
+    RgbPicture picture{int(png.image.width), int(png.image.height), std::vector<u8>(PNG_IMAGE_SIZE(png.image))};
+    if (!png_image_finish_read(&png.image, nullptr, picture.rgb.data(), 0, nullptr))
+        return png.Reason();
+    return picture;
+}
+
+std::variant<std::vector<u8>, std::string> EncodePng(const RgbPicture& picture)
+{
+    PngImage png;
+    png.image.width = png_uint_32(picture.width);
+    png.image.height = png_uint_32(picture.height);
+    png.image.format = PNG_FORMAT_RGB;
+    png_alloc_size_t size = 0;
+    if (!png_image_write_get_memory_size(png.image, size, 0, picture.rgb.data(), 0, nullptr))
+        return png.Reason();
+    std::vector<u8> bytes(size);
+    if (!png_image_write_to_memory(&png.image, bytes.data(), &size, 0, picture.rgb.data(), 0, nullptr))
+        return png.Reason();
+    bytes.resize(size);
+    return bytes;
+}
+
+}  // namespace tools

@@ -1,9 +1,24 @@
-// Screens as PNG pictures: 0x00RRGGBB words in, an 8-bit RGB file out.
+// PNG pictures in memory, through libpng: read as 8-bit RGB whatever their form, and
+// written as 8-bit RGB.
 #pragma once
 
-#include <cstddef>
-#include <cstdint>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
 
-// Writes `height` rows of `width` words, rows `pitch` words apart, to a new
-// file at `path`. An existing file is left alone and counts as a failure.
-bool WriteScreenPng(const char* path, const std::uint32_t* pixels, int width, int height, std::size_t pitch);
+#include "rgb-picture.h"
+
+namespace tools {
+
+// True when the bytes start with the PNG signature.
+bool LooksLikePng(const std::vector<u8>& bytes);
+
+// The picture, or why it cannot be read; pictures larger than `maxSide` pixels either
+// way are refused before any pixel is decoded.
+std::variant<RgbPicture, std::string> DecodePng(const std::vector<u8>& bytes, int maxSide);
+
+// The PNG file's bytes, or why it cannot be made.
+std::variant<std::vector<u8>, std::string> EncodePng(const RgbPicture& picture);
+
+}  // namespace tools

@@ -16,7 +16,7 @@
 
 #include <SDL.h>
 
-#include "png-file.h"
+#include "screen-png.h"
 
 namespace {
 

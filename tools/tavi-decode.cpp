@@ -2,6 +2,7 @@
 // host driver stand-in, and writes the output frame after every frame.
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -9,8 +10,10 @@
 #include "host-camera.h"
 #include "module-loader.h"
 #include "output-file.h"
+#include "png-file.h"
 #include "served-types.h"
 #include "tavi-jade-rom.h"
+#include "tavi-layout.h"
 
 namespace {
 
@@ -23,10 +26,22 @@ std::size_t OutputSlack(const DecodeRequest& request) { return 8 * std::size_t(r
 // The decoders may read a little past a band's budget; the input is followed by zeros.
 constexpr std::size_t InputPadding = 4096;
 
+tools::FrameForm FormOf(const DecodeRequest& request, tools::Family family)
+{
+    switch (ChooseLayout(request.flags, family != tools::Family::Opal)) {
+    case TaviLayout::Planar:
+        return tools::FrameForm::Planar;
+    case TaviLayout::Interleaved:
+        return tools::FrameForm::Interleaved;
+    case TaviLayout::Bayer:
+        break;
+    }
+    return tools::FrameForm::Bayer;
+}
+
 int Fail(const std::string& message, int status)
 {
-    std::fprintf(stderr, "tavi-decode: %s\n", message.c_str());
-    return status;
+    return tools::Report(tools::Refuse("tavi-decode", message, status));
 }
 
 // The family's ROM table words in index order, one a line, as six octal digits.
@@ -57,10 +72,8 @@ int Decode(const DecodeRequest& request)
         return Fail("cannot load the module " + host::DefaultModulePath() + ": " + host::LoadError(),
                     tools::ExitFileError);
     const tools::ServedTypes served = tools::ServedByHost();
-    if (const auto refusal = tools::CheckDecodeRequest(request, served)) {
-        std::fprintf(stderr, "%s\n", refusal->message.c_str());
-        return refusal->status;
-    }
+    if (const auto refusal = tools::CheckDecodeRequest(request, served))
+        return tools::Report(*refusal);
     // With --frames only those frames are read; otherwise the whole input, bounded.
     const std::int64_t frameBytes = tools::CompressedFrameBytes(request);
     if (request.frames && *request.frames > tools::MaxInputBytes / frameBytes)
@@ -81,15 +94,35 @@ int Decode(const DecodeRequest& request)
     if (!camera || !camera->HasDecoder())
         return Fail("camera type " + std::to_string(request.type) + " has no decoder", tools::ExitRefused);
 
+    if (!request.png.empty() && frames == 0)
+        return Fail("--png needs a frame to show, and --frames 0 decodes none", tools::ExitRefused);
+
     tools::OutputFile output(request.output);
-    const std::size_t outputBytes = std::size_t(tools::OutputFrameBytes(request, served.at(request.type)));
+    const tools::Family family = served.at(request.type);
+    const std::size_t outputBytes = std::size_t(tools::OutputFrameBytes(request, family));
     std::vector<u8> frame(outputBytes + OutputSlack(request), u8(request.fill));
     for (std::int64_t n = 0; n < frames && !output.Error(); ++n) {
         camera->Decompress(request.image, request.view, request.offset, source.data() + n * frameBytes,
                            frame.data(), request.flags, request.bandlength);
         output.Write(frame.data(), outputBytes);
     }
-    return output.Commit() ? 0 : Fail(*output.Error(), tools::ExitFileError);
+    if (output.Error())
+        return Fail(*output.Error(), tools::ExitFileError);
+    // The picture is written whole beside its name before either file is put in place.
+    std::optional<tools::OutputFile> picture;
+    if (!request.png.empty()) {
+        const auto png = tools::EncodePng(tools::RgbFromFrame(frame.data(), outputBytes, request.view.x,
+                                                              request.view.y, FormOf(request, family)));
+        if (const auto* reason = std::get_if<std::string>(&png))
+            return Fail("cannot make " + request.png + ": " + *reason, tools::ExitFileError);
+        const auto& bytes = std::get<std::vector<u8>>(png);
+        picture.emplace(request.png).Write(bytes.data(), bytes.size());
+        if (picture->Error())
+            return Fail(*picture->Error(), tools::ExitFileError);
+    }
+    if (!output.Commit())
+        return Fail(*output.Error(), tools::ExitFileError);
+    return !picture || picture->Commit() ? 0 : Fail(*picture->Error(), tools::ExitFileError);
 }
 
 }  // namespace
@@ -97,10 +130,8 @@ int Decode(const DecodeRequest& request)
 int main(int argc, char** argv)
 {
     const auto parsed = tools::ParseDecodeArguments(std::vector<std::string>(argv + 1, argv + argc));
-    if (const auto* refusal = std::get_if<tools::Refusal>(&parsed)) {
-        std::fprintf(stderr, "%s\n", refusal->message.c_str());
-        return refusal->status;
-    }
+    if (const auto* refusal = std::get_if<tools::Refusal>(&parsed))
+        return tools::Report(*refusal);
     const DecodeRequest& request = std::get<DecodeRequest>(parsed);
     return request.print_rom ? PrintRom(*request.print_rom) : Decode(request);
 }

@@ -1,4 +1,4 @@
-// tavi-encode: turns a picture (binary PPM, or raw YUV 4:2:0 frames) into compressed
+// tavi-encode: turns a picture (PNG, binary PPM, or raw YUV 4:2:0 frames) into compressed
 // bands that tavi-decode and the module decode back into a likeness of it: Opal bands
 // (types 645 and 646, pictures 352 samples wide) or Jade and Onyx bands (the other
 // types, widths a positive multiple of 16), the latter as YUV 4:2:0 or, with --bayer,
@@ -8,16 +8,18 @@
 //   tavi-encode [--type N] [--level N] [--camera-param N] [--mode-byte N] [--bayer]
 //               [--bandlength N] [--size WxH] [--reference FILE] INPUT OUTPUT
 #include <algorithm>
-#include <charconv>
 #include <cstdio>
-#include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "decode-request.h"
+#include "encode-request.h"
 #include "jade-encoder.h"
 #include "module-loader.h"
 #include "opal-encoder.h"
+#include "output-file.h"
+#include "png-file.h"
 #include "served-types.h"
 #include "tavi-opal-format.h"
 
@@ -25,86 +27,38 @@ namespace {
 
 // A band of nothing but flat Opal blocks takes 216 bytes.
 constexpr int MinOpalBandLength = 224;
-constexpr int ExitRefused = 2;
-constexpr int ExitFileError = 1;
-constexpr int OpalType = 645;
+using tools::ExitFileError;
+using tools::ExitRefused;
 constexpr int MaxOpalLevel = 7;
-constexpr int MaxJadeLevel = 15;
-
-struct Options {
-    int type = OpalType;
-    int level = 2;
-    int camera_param = 0;
-    int mode_byte = 4;
-    bool bayer = false;
-    int bandlength = 0;
-    int width = 0;
-    int height = 0;
-    std::string reference;
-    std::vector<std::string> files;
-};
 
 using Parts = std::vector<std::vector<u8>>;
 
-// The family of a camera type, as the records the module registers tell it.
+// The types the loaded module serves, as the records it registers tell them.
+const tools::ServedTypes& Served()
+{
+    static const tools::ServedTypes served = tools::ServedByHost();
+    return served;
+}
+
 tools::Family FamilyOf(int type)
 {
-    static const tools::ServedTypes served = [] {
-        host::LoadModule();
-        return tools::ServedByHost();
-    }();
-    const auto found = served.find(type);
-    return found == served.end() ? tools::Family::Unknown : found->second;
+    const auto found = Served().find(type);
+    return found == Served().end() ? tools::Family::Unknown : found->second;
 }
 
 int Fail(const std::string& message, int status)
 {
-    std::fprintf(stderr, "tavi-encode: %s\n", message.c_str());
-    return status;
+    return tools::Report(tools::Refuse("tavi-encode", message, status));
 }
 
-bool ParseInt(const std::string& text, int& value)
+void WriteParts(tools::OutputFile& file, const Parts& parts)
 {
-    const char* end = text.data() + text.size();
-    const auto [stop, error] = std::from_chars(text.data(), end, value);
-    return error == std::errc() && stop == end && !text.empty();
-}
-
-bool WriteFrames(const std::string& path, const Parts& parts)
-{
-    std::ofstream file(path, std::ios::binary);
     for (const auto& part : parts)
-        file.write(reinterpret_cast<const char*>(part.data()), std::streamsize(part.size()));
-    return bool(file.flush());
-}
-
-// A value-taking option, or a refusal message.
-std::string ReadOption(const std::string& option, const std::string& value, Options& options)
-{
-    bool read = true;
-    if (option == "--type")
-        read = ParseInt(value, options.type) && FamilyOf(options.type) != tools::Family::Unknown;
-    else if (option == "--level")
-        read = ParseInt(value, options.level) && options.level >= 0 && options.level <= MaxJadeLevel;
-    else if (option == "--camera-param")
-        read = ParseInt(value, options.camera_param);
-    else if (option == "--mode-byte")
-        read = ParseInt(value, options.mode_byte) && options.mode_byte >= 0 && options.mode_byte <= 255;
-    else if (option == "--bandlength")
-        read = ParseInt(value, options.bandlength) && options.bandlength > 0;
-    else if (option == "--size") {
-        const auto split = value.find('x');
-        read = split != std::string::npos && ParseInt(value.substr(0, split), options.width) &&
-               ParseInt(value.substr(split + 1), options.height);
-    } else if (option == "--reference")
-        options.reference = value;
-    else
-        return "unknown option " + option;
-    return read ? "" : "bad value \"" + value + "\" for " + option;
+        file.Write(part.data(), part.size());
 }
 
 // What the chosen family cannot carry, or nothing.
-std::string CheckFits(const Options& options, const tools::YuvPicture& picture)
+std::string CheckFits(const tools::EncodeRequest& options, const tools::YuvPicture& picture)
 {
     if (FamilyOf(options.type) == tools::Family::Opal) {
         const int maxLines = opal::SavedBlockSlots * 4;
@@ -124,7 +78,7 @@ std::string CheckFits(const Options& options, const tools::YuvPicture& picture)
 }
 
 // The encoded frames and the reference planes (or mosaics) they were made from.
-int Encode(const Options& options, const std::vector<tools::YuvPicture>& pictures)
+int Encode(const tools::EncodeRequest& options, const std::vector<tools::YuvPicture>& pictures)
 {
     Parts encoded, reference;
     if (FamilyOf(options.type) == tools::Family::Opal) {
@@ -158,10 +112,19 @@ int Encode(const Options& options, const std::vector<tools::YuvPicture>& picture
             encoded.push_back(tools::WithBandLength(frame, bandlength).bytes);
         std::printf("bandlength %d\n", bandlength);
     }
-    if (!WriteFrames(options.files[1], encoded))
-        return Fail("cannot write " + options.files[1], ExitFileError);
-    if (!options.reference.empty() && !WriteFrames(options.reference, reference))
-        return Fail("cannot write " + options.reference, ExitFileError);
+    // Both files are written whole beside their names before either is put in place.
+    tools::OutputFile output(options.output);
+    WriteParts(output, encoded);
+    std::optional<tools::OutputFile> referenceFile;
+    if (!options.reference.empty())
+        WriteParts(referenceFile.emplace(options.reference), reference);
+    const std::vector<tools::OutputFile*> files = {&output, referenceFile ? &*referenceFile : nullptr};
+    for (tools::OutputFile* file : files)
+        if (file && file->Error())
+            return Fail(*file->Error(), ExitFileError);
+    for (tools::OutputFile* file : files)
+        if (file && !file->Commit())
+            return Fail(*file->Error(), ExitFileError);
     return 0;
 }
 
@@ -169,47 +132,40 @@ int Encode(const Options& options, const std::vector<tools::YuvPicture>& picture
 
 int main(int argc, char** argv)
 {
-    Options options;
-    for (int at = 1; at < argc; ++at) {
-        const std::string option = argv[at];
-        if (option.rfind("--", 0) != 0) {
-            options.files.push_back(option);
-            continue;
-        }
-        if (option == "--bayer") {
-            options.bayer = true;
-            continue;
-        }
-        if (at + 1 >= argc)
-            return Fail(option + " needs a value", ExitRefused);
-        const std::string refusal = ReadOption(option, argv[++at], options);
-        if (!refusal.empty())
-            return Fail(refusal, ExitRefused);
-    }
-    if (options.files.size() != 2)
-        return Fail("usage: tavi-encode [--type N] [--level N] [--camera-param N] [--mode-byte N] [--bayer] "
-                    "[--bandlength N] [--size WxH] [--reference FILE] INPUT OUTPUT",
-                    ExitRefused);
+    const auto parsed = tools::ParseEncodeArguments(std::vector<std::string>(argv + 1, argv + argc));
+    if (const auto* refusal = std::get_if<tools::Refusal>(&parsed))
+        return tools::Report(*refusal);
+    const tools::EncodeRequest& options = std::get<tools::EncodeRequest>(parsed);
+    // The types served are those the loaded module registers; it stays loaded until the end.
+    if (host::LoadModule() != 0)
+        return Fail("cannot load the module " + host::DefaultModulePath() + ": " + host::LoadError(), ExitFileError);
+    if (FamilyOf(options.type) == tools::Family::Unknown)
+        return Fail(tools::UnknownType(options.type, Served()), ExitRefused);
 
-    const std::string& input = options.files[0];
-    std::ifstream probe(input, std::ios::binary);
-    if (!probe)
-        return Fail("cannot read " + input, ExitFileError);
-    char magic[2] = {};
-    probe.read(magic, 2);
+    const std::string& input = options.input;
+    const tools::ReadResult read = tools::ReadFileBounded(input, tools::MaxInputBytes, true);
+    if (read.error)
+        return Fail(*read.error, ExitFileError);
     std::vector<tools::YuvPicture> pictures;
-    if (magic[0] == 'P' && magic[1] == '6') {
-        auto picture = tools::ReadPpm(input);
+    if (tools::LooksLikePng(read.bytes)) {
+        auto png = tools::DecodePng(read.bytes, tools::MaxPictureSide);
+        if (const auto* reason = std::get_if<std::string>(&png))
+            return Fail("cannot read " + input + ": " + *reason, ExitFileError);
+        const tools::RgbPicture& rgb = std::get<tools::RgbPicture>(png);
+        if (rgb.width < 2)
+            return Fail(input + " is 1 pixel wide; a picture is at least 2", ExitRefused);
+        pictures.push_back(tools::FromRgb(rgb.width, rgb.height, rgb.rgb));
+    } else if (read.bytes.size() >= 2 && read.bytes[0] == 'P' && read.bytes[1] == '6') {
+        auto picture = tools::ParsePpm(read.bytes);
         if (!picture)
-            return Fail(input + " is not a binary PPM with 8-bit samples", ExitFileError);
+            return Fail(input + " is not a binary PPM with 8-bit samples of at most " +
+                            std::to_string(tools::MaxPictureSide) + " pixels each way",
+                        ExitFileError);
         pictures.push_back(std::move(*picture));
     } else {
         if (options.width <= 0 || options.height <= 0)
             return Fail("raw YUV input needs --size WxH", ExitRefused);
-        auto frames = tools::ReadYuvFrames(input, options.width, options.height);
-        if (!frames)
-            return Fail("cannot read " + input, ExitFileError);
-        pictures = std::move(*frames);
+        pictures = tools::YuvFramesFrom(read.bytes, options.width, options.height);
     }
     if (pictures.empty())
         return Fail(input + " holds no whole frame", ExitRefused);

@@ -2,14 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <iterator>
-#include <sstream>
+#include <cctype>
 
 namespace tools {
 
 YuvPicture::YuvPicture(int w, int h)
-    : width(w), height(h), y(std::size_t(w * h)), u(std::size_t(w / 2 * ((h + 1) / 2))), v(u.size())
+    : width(w), height(h), y(std::size_t(w) * std::size_t(h)), u(std::size_t(w / 2) * std::size_t((h + 1) / 2)),
+      v(u.size())
 {
 }
 
@@ -49,44 +48,56 @@ YuvPicture FromRgb(int width, int height, const std::vector<u8>& rgb)
     return picture;
 }
 
-std::optional<YuvPicture> ReadPpm(const std::string& path)
+std::optional<YuvPicture> ParsePpm(const std::vector<u8>& bytes)
 {
-    std::ifstream file(path, std::ios::binary);
-    std::string magic;
-    int width = 0, height = 0, maxValue = 0;
-    // The header's fields are separated by white space; comments start with '#'.
-    auto next = [&file](int& value) {
-        file >> std::ws;
-        while (file.peek() == '#') {
-            file.ignore(1 << 20, '\n');
-            file >> std::ws;
+    std::size_t at = 0;
+    // The header's fields are separated by white space; comments run to the line's end.
+    auto skipSpace = [&] {
+        while (at < bytes.size() && (std::isspace(bytes[at]) || bytes[at] == '#')) {
+            if (bytes[at] == '#')
+                while (at < bytes.size() && bytes[at] != '\n')
+                    ++at;
+            else
+                ++at;
         }
-        return bool(file >> value);
     };
-    if (!(file >> magic) || magic != "P6" || !next(width) || !next(height) || !next(maxValue))
+    // Digits only, stopped before they could exceed any size served.
+    auto number = [&](int& value) {
+        skipSpace();
+        const std::size_t first = at;
+        value = 0;
+        while (at < bytes.size() && std::isdigit(bytes[at]) && value <= MaxPictureSide)
+            value = value * 10 + (bytes[at++] - '0');
+        return at > first;
+    };
+    int width = 0, height = 0, maxValue = 0;
+    if (bytes.size() < 2 || bytes[0] != 'P' || bytes[1] != '6')
         return std::nullopt;
-    if (width < 2 || height < 1 || width > 8192 || height > 8192 || maxValue != 255)
+    at = 2;
+    if (!number(width) || !number(height) || !number(maxValue) || at >= bytes.size() || !std::isspace(bytes[at]))
         return std::nullopt;
-    file.get();  // the one white-space byte before the pixels
-    std::vector<u8> rgb(std::size_t(3 * width * height));
-    if (!file.read(reinterpret_cast<char*>(rgb.data()), std::streamsize(rgb.size())))
+    ++at;  // the one white-space byte before the pixels
+    if (width < 2 || height < 1 || width > MaxPictureSide || height > MaxPictureSide || maxValue != 255)
         return std::nullopt;
-    return FromRgb(width, height, rgb);
+    const std::size_t rgbBytes = 3 * std::size_t(width) * std::size_t(height);
+    if (bytes.size() - at < rgbBytes)
+        return std::nullopt;
+    const auto from = bytes.begin() + std::ptrdiff_t(at);
+    return FromRgb(width, height, std::vector<u8>(from, from + std::ptrdiff_t(rgbBytes)));
 }
 
-std::optional<std::vector<YuvPicture>> ReadYuvFrames(const std::string& path, int width, int height)
+std::size_t YuvFrameBytes(int width, int height)
 {
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
-        return std::nullopt;
-    const std::vector<u8> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    if (file.bad())
-        return std::nullopt;
+    const std::size_t luma = std::size_t(width) * std::size_t(height);
+    return luma + 2 * (std::size_t(width) / 2) * ((std::size_t(height) + 1) / 2);
+}
+
+std::vector<YuvPicture> YuvFramesFrom(const std::vector<u8>& bytes, int width, int height)
+{
     std::vector<YuvPicture> frames;
-    const YuvPicture shape(width, height);
-    const std::size_t frameBytes = shape.y.size() + 2 * shape.u.size();
-    for (std::size_t at = 0; at + frameBytes <= bytes.size(); at += frameBytes) {
-        YuvPicture frame = shape;
+    const std::size_t frameBytes = YuvFrameBytes(width, height);
+    for (std::size_t at = 0; bytes.size() - at >= frameBytes; at += frameBytes) {
+        YuvPicture frame(width, height);
         auto from = bytes.begin() + std::ptrdiff_t(at);
         std::copy_n(from, frame.y.size(), frame.y.begin());
         from += std::ptrdiff_t(frame.y.size());

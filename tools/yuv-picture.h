@@ -29,9 +29,16 @@ struct YuvPicture {
 // Full-range conversion of 8-bit RGB, chroma averaged over 2x2 pixels.
 YuvPicture FromRgb(int width, int height, const std::vector<u8>& rgb);
 
-std::optional<YuvPicture> ReadPpm(const std::string& path);
-// Every whole frame of a raw YUV 4:2:0 file of the given size.
-std::optional<std::vector<YuvPicture>> ReadYuvFrames(const std::string& path, int width, int height);
+// The largest picture side read from a file.
+inline constexpr int MaxPictureSide = 8192;
+
+// A binary PPM (P6) with 8-bit samples, 2 to MaxPictureSide wide and 1 to MaxPictureSide
+// high; none for anything else.
+std::optional<YuvPicture> ParsePpm(const std::vector<u8>& bytes);
+// Bytes of one raw YUV 4:2:0 frame of that size.
+std::size_t YuvFrameBytes(int width, int height);
+// Every whole raw YUV 4:2:0 frame of that size in the bytes.
+std::vector<YuvPicture> YuvFramesFrom(const std::vector<u8>& bytes, int width, int height);
 
 // Peak signal-to-noise ratio in dB of two planes of equal size.
 double Psnr(const std::vector<u8>& reference, const std::vector<u8>& decoded);

@@ -99,6 +99,8 @@ struct RoundTripCase {
     double chromaPsnr;
 };
 
+void PrintTo(const RoundTripCase& c, std::ostream* os) { *os << c.name; }
+
 class JadeRoundTripTest : public ::testing::TestWithParam<RoundTripCase>, public JadeRoundTrip {};
 
 TEST_P(JadeRoundTripTest, DecodesToALikenessOfThePicture)

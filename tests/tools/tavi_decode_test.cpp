@@ -91,6 +91,8 @@ struct RomCase {
     const char* word;   // what it holds
 };
 
+void PrintTo(const RomCase& c, std::ostream* os) { *os << c.family << " line " << c.line; }
+
 class TaviDecodePrintRomTest : public ::testing::TestWithParam<RomCase> {};
 
 // Words in index order ([compression index][pass][level][block type]), six octal digits.
@@ -130,6 +132,8 @@ struct ServedCase {
     int type;
     int flags;
 };
+
+void PrintTo(const ServedCase& c, std::ostream* os) { *os << "type " << c.type << " flags " << c.flags; }
 
 class TaviDecodeServesTest : public ::testing::TestWithParam<ServedCase> {};
 

@@ -2,36 +2,23 @@
 // decoding what it wrote.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <cstdlib>
 #include <filesystem>
 
 #include "capture.h"
 #include "test-picture.h"
+#include "tool-run.h"
 
 namespace {
 
 using testsupport::ReadFile;
 using testsupport::ScratchDir;
+using toolrun::Bytes;
+using toolrun::Placed;
+using toolrun::RunTool;
+using toolrun::ToolRun;
 
 constexpr int Width = 64;
 constexpr int Height = 32;
-
-struct ToolRun {
-    int status;
-    std::string output;
-    std::string errors;
-};
-
-ToolRun RunTool(const char* tool, const ScratchDir& dir, const std::string& arguments)
-{
-    const std::string command = std::string(tool) + " " + arguments + " >" + (dir / "stdout") + " 2>" + (dir / "stderr");
-    const int result = std::system(command.c_str());
-    return {WIFEXITED(result) ? WEXITSTATUS(result) : -1, ReadFile(dir / "stdout"), ReadFile(dir / "stderr")};
-}
-
-std::vector<u8> Bytes(const std::string& text) { return std::vector<u8>(text.begin(), text.end()); }
 
 // A raw YUV 4:2:0 file of the test picture.
 void WritePicture(const std::string& path, int width, int height)
@@ -48,6 +35,8 @@ struct ToolCase {
     const char* encode;  // options of tavi-encode
     const char* decode;  // options of tavi-decode besides the image and band length
 };
+
+void PrintTo(const ToolCase& c, std::ostream* os) { *os << c.name; }
 
 class TaviEncodeJadeTest : public ::testing::TestWithParam<ToolCase> {};
 
@@ -95,6 +84,8 @@ struct RefusalCase {
     const char* message;  // a part of the one line on standard error
 };
 
+void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.name; }
+
 class TaviEncodeRefusalTest : public ::testing::TestWithParam<RefusalCase> {};
 
 TEST_P(TaviEncodeRefusalTest, RefusesWithStatus2AndWritesNothing)
@@ -112,11 +103,80 @@ TEST_P(TaviEncodeRefusalTest, RefusesWithStatus2AndWritesNothing)
 INSTANTIATE_TEST_SUITE_P(
     Cases, TaviEncodeRefusalTest,
     ::testing::Values(RefusalCase{"WidthNotAMultipleOf16", 40, "--type 680", "multiple of 16"},
-                      RefusalCase{"UnknownType", 64, "--type 700", "--type"},
+                      RefusalCase{"UnknownType", 64, "--type 700", "unknown camera type 700 (known: 645 646 675"},
                       RefusalCase{"LevelAbove15", 64, "--type 680 --level 16", "--level"},
                       RefusalCase{"OpalLevelAbove7", 352, "--type 645 --level 8", "0 to 7"},
                       RefusalCase{"ModeByteAbove255", 64, "--type 720 --mode-byte 256", "--mode-byte"},
                       RefusalCase{"OpalBayer", 352, "--type 646 --bayer", "Bayer"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+struct FileCase {
+    const char* name;
+    void (*prepare)(const ScratchDir& dir);  // makes "in" in the folder
+    const char* arguments;                   // before IN and OUT; "@" stands for the folder
+    int status;
+    const char* message;  // a part of the one line on standard error
+};
+
+void PrintTo(const FileCase& c, std::ostream* os) { *os << c.name; }
+
+void RawPicture(const ScratchDir& dir) { WritePicture(dir / "in", 64, 8); }
+void Folder(const ScratchDir& dir) { std::filesystem::create_directory(dir / "in"); }
+void Nothing(const ScratchDir&) {}
+void CutPpm(const ScratchDir& dir) { testsupport::WriteFile(dir / "in", Bytes("P6\n64 8\n255\n" + std::string(100, 'x'))); }
+void HugePpm(const ScratchDir& dir) { testsupport::WriteFile(dir / "in", Bytes("P6 99999999999 99999999999 255\n")); }
+
+class TaviEncodeFileTest : public ::testing::TestWithParam<FileCase> {};
+
+// Whatever fails, the tool says why on one line and leaves the earlier OUT alone, with
+// nothing else beside it.
+TEST_P(TaviEncodeFileTest, SaysWhyAndLeavesTheEarlierOutput)
+{
+    const FileCase& c = GetParam();
+    ScratchDir dir;
+    c.prepare(dir);
+    testsupport::WriteFile(dir / "out", Bytes("earlier output"));
+    const auto before = std::distance(std::filesystem::directory_iterator(dir.path()), {});
+    const ToolRun run = RunTool(TAVI_ENCODE, dir, "--type 680 " + Placed(c.arguments, dir) + " " + (dir / "in") +
+                                                      " " + (dir / "out"));
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(std::count(run.errors.begin(), run.errors.end(), '\n'), 1) << run.errors;
+    EXPECT_EQ(run.errors.rfind("tavi-encode: ", 0), 0u) << run.errors;
+    EXPECT_NE(run.errors.find(c.message), std::string::npos) << run.errors;
+    EXPECT_EQ(ReadFile(dir / "out"), "earlier output");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), before + 2) << "stdout, stderr";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TaviEncodeFileTest,
+    ::testing::Values(
+        FileCase{"HugeSize", RawPicture, "--size 2147483647x2147483647", 2, "bad value"},
+        FileCase{"SizeProductPastTheIntegerLimit", RawPicture, "--size 65536x65536", 2, "bad value"},
+        FileCase{"FolderAsInput", Folder, "--size 64x8", 1, "Is a directory"},
+        FileCase{"MissingInput", Nothing, "--size 64x8", 1, "No such file or directory"},
+        FileCase{"CutShortPpm", CutPpm, "", 1, "not a binary PPM"},
+        FileCase{"PpmOfAbsurdSize", HugePpm, "", 1, "not a binary PPM"},
+        FileCase{"ReferenceInAMissingFolder", RawPicture, "--size 64x8 --reference @/none/ref", 1,
+                 "none/ref: No such file or directory"},
+        FileCase{"ReferenceOnAFolder", RawPicture, "--size 64x8 --reference @", 1, "Is a directory"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A file that cannot grow fails the write with the system's reason and leaves nothing.
+TEST(TaviEncodeTest, WriteErrorKeepsTheEarlierOutput)
+{
+    ScratchDir dir;
+    WritePicture(dir / "in", 1024, 256);
+    testsupport::WriteFile(dir / "out", Bytes("earlier output"));
+    const ToolRun run = RunTool("trap '' XFSZ; ulimit -f 1; " TAVI_ENCODE, dir,
+                                "--type 680 --size 1024x256 " + (dir / "in") + " " + (dir / "out"));
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.errors.find("cannot write " + (dir / "out") + ": File too large"), std::string::npos) << run.errors;
+    EXPECT_EQ(ReadFile(dir / "out"), "earlier output");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 4) << "in, out, stdout, stderr";
+}
 
 }  // namespace
