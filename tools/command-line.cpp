@@ -1,9 +1,8 @@
 #include "command-line.h"
 
-#include <cstdint>
-
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <cstdio>
 
 namespace tools {
