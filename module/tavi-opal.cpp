@@ -203,8 +203,9 @@ void ApplyBasis(u32 x0, u32 x1, u32 x2, u32 x3, u32* out)
 }
 
 // Rows is the set of vertical frequencies that hold a coefficient (bit u); 0 always counts.
+// The cells it read are left zero for the next block.
 template <u32 Rows>
-void BlockFromCoefficients(const u32* cell, u32* acc)
+void BlockFromCoefficients(u32* cell, u32* acc)
 {
     constexpr bool has1 = Rows & 2, has2 = Rows & 4, has3 = Rows & 8;
     u32 rows[16];
@@ -215,12 +216,16 @@ void BlockFromCoefficients(const u32* cell, u32* acc)
         ApplyBasis<1, true, true, true>(cell[8], cell[9], cell[10], cell[11], rows + 8);
     if constexpr (has3)
         ApplyBasis<1, true, true, true>(cell[12], cell[13], cell[14], cell[15], rows + 12);
+#pragma GCC unroll 16
+    for (s32 i = 0; i < 16; ++i)
+        if (i < 4 || (Rows & (1u << (i >> 2))))
+            cell[i] = 0;
     for (s32 c = 0; c < 4; ++c)
         ApplyBasis<4, has1, has2, has3>(rows[c], has1 ? rows[4 + c] : 0, has2 ? rows[8 + c] : 0,
                                         has3 ? rows[12 + c] : 0, acc + c);
 }
 
-using BlockBuilder = void (*)(const u32* cell, u32* acc);
+using BlockBuilder = void (*)(u32* cell, u32* acc);
 constexpr BlockBuilder BlockBuilders[8] = {
     BlockFromCoefficients<1>,  BlockFromCoefficients<3>,  BlockFromCoefficients<5>,
     BlockFromCoefficients<7>,  BlockFromCoefficients<9>,  BlockFromCoefficients<11>,
@@ -228,7 +233,12 @@ constexpr BlockBuilder BlockBuilders[8] = {
 };
 
 // The final sample of an accumulator: the floor of acc / 2^15, clamped to 0..255.
-u8 SampleOf(u32 acc) { return ClampSample(s32(acc) >> AccumulatorShift); }
+// Out of range, ~value >> 31 is 0 below and all ones above, whose low byte is 255.
+u8 SampleOf(u32 acc)
+{
+    const s32 value = s32(acc) >> AccumulatorShift;
+    return u8(u32(value) > 255 ? ~value >> 31 : value);
+}
 
 u8 LowestSetBit(u32 step)
 {
@@ -292,8 +302,9 @@ struct BandReader : TaviBitReader {
     bool Exhausted() const { return next >= budget_end; }
 };
 
-// Decodes the next block into acc; false when the budget ends the band first.
-bool DecodeBlock(BandReader& in, u32 level, s32 camera_param, u32* acc)
+// Decodes the next block into acc; false when the budget ends the band first. cell is
+// the band's coefficient scratch, all zero between blocks.
+bool DecodeBlock(BandReader& in, u32 level, s32 camera_param, u32* cell, u32* acc)
 {
     if (in.Exhausted())
         return false;
@@ -308,7 +319,7 @@ bool DecodeBlock(BandReader& in, u32 level, s32 camera_param, u32* acc)
         return true;
     }
     // valuesDC[dc] is the DC weight product times dc: dc is the coefficient at (0, 0).
-    u32 cell[16] = {dc};
+    cell[0] = dc;
     u32 rows = 0;           // vertical frequencies 1-3 that hold a coefficient
     u32 position_zero = 0;  // codes that landed on position 0 add 1 to the last sample
 
@@ -366,7 +377,9 @@ void RepairOrRemember(u32* acc, s32* saved)
 
 void WriteLuma(u8* out, s32 stride, const u32* acc)
 {
+#pragma GCC unroll 4
     for (s32 r = 0; r < 4; ++r)
+#pragma GCC unroll 4
         for (s32 c = 0; c < 4; ++c)
             out[r * stride + c] = SampleOf(acc[4 * r + c]);
 }
@@ -376,6 +389,7 @@ void WriteLuma(u8* out, s32 stride, const u32* acc)
 template <s32 PairStep>
 void WriteChroma(u8* first, u8* second, const u32* acc)
 {
+#pragma GCC unroll 4
     for (s32 c = 0; c < 4; ++c) {
         first[PairStep * c] = SampleOf(acc[c]);
         first[PairStep * c + 1] = SampleOf(acc[4 + c]);
@@ -393,12 +407,13 @@ void DecodeBand(CameraTable* table, const u8* src, u8* y, u8* u, u8* v, s32 view
     const u32 luma_level = in.Peek(3);
     in.Drop(3);
     u32 acc[16];
+    u32 cell[16] = {};
 
     // Interleaved lines carry 4 luma and 2 chroma bytes per 4 samples.
     const s32 line = Planar ? view_width : 3 * view_width / 2;
     u8* luma = y;
     for (s32 block = 0; block < LumaBlocks; ++block) {
-        if (!DecodeBlock(in, luma_level, camera_param, acc))
+        if (!DecodeBlock(in, luma_level, camera_param, cell, acc))
             return;
         if (camera_param == DoubledLumaParam)
             for (u32& value : acc)
@@ -413,7 +428,7 @@ void DecodeBand(CameraTable* table, const u8* src, u8* y, u8* u, u8* v, s32 view
     const s32 second_line = Planar ? chroma_line : 2 * chroma_line;
     u8* chroma[2] = {Planar ? u : y + 4, Planar ? v : y + 4 + chroma_line};
     for (s32 block = 0; block < ChromaBlocks; ++block) {
-        if (!DecodeBlock(in, chroma_level, camera_param, acc))
+        if (!DecodeBlock(in, chroma_level, camera_param, cell, acc))
             return;
         if (block == ChromaBlocks - 1 && camera_param <= MaxPositionParam)
             RepairOrRemember(acc, table->saved_blocks[band]);
