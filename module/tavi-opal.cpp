@@ -233,11 +233,13 @@ constexpr BlockBuilder BlockBuilders[8] = {
 };
 
 // The final sample of an accumulator: the floor of acc / 2^15, clamped to 0..255.
-// Out of range, ~value >> 31 is 0 below and all ones above, whose low byte is 255.
+// Out of range, ~(value >> 31) is 0 below and all ones above, whose low byte is 255.
 u8 SampleOf(u32 acc)
 {
-    const s32 value = s32(acc) >> AccumulatorShift;
-    return u8(u32(value) > 255 ? ~value >> 31 : value);
+    s32 value = s32(acc) >> AccumulatorShift;
+    if (u32(value) > 255)
+        value = ~(value >> 31);
+    return u8(value);
 }
 
 u8 LowestSetBit(u32 step)
