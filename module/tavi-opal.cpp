@@ -306,7 +306,7 @@ struct BandReader : TaviBitReader {
 
 // Decodes the next block into acc; false when the budget ends the band first. cell is
 // the band's coefficient scratch, all zero between blocks.
-bool DecodeBlock(BandReader& in, u32 level, s32 camera_param, u32* cell, u32* acc)
+bool DecodeBlockFrom(BandReader& in, u32 level, s32 camera_param, u32* cell, u32* acc)
 {
     if (in.Exhausted())
         return false;
@@ -316,8 +316,10 @@ bool DecodeBlock(BandReader& in, u32 level, s32 camera_param, u32* cell, u32* ac
     in.Drop(11);
     if (in.Peek(2) == 0) {  // end of block at once: a flat block, rounded
         in.Drop(2);
+        const u32 flat = u32(value0coef[dc]);
+#pragma GCC unroll 16
         for (s32 i = 0; i < 16; ++i)
-            acc[i] = u32(value0coef[dc]);
+            acc[i] = flat;
         return true;
     }
     // valuesDC[dc] is the DC weight product times dc: dc is the coefficient at (0, 0).
@@ -360,6 +362,15 @@ bool DecodeBlock(BandReader& in, u32 level, s32 camera_param, u32* cell, u32* ac
     BlockBuilders[rows >> 1](cell, acc);
     acc[15] += position_zero;
     return true;
+}
+
+// The reader works on a copy that the compiler keeps in registers through the block.
+bool DecodeBlock(BandReader& reader, u32 level, s32 camera_param, u32* cell, u32* acc)
+{
+    BandReader in = reader;
+    const bool decoded = DecodeBlockFrom(in, level, camera_param, cell, acc);
+    reader = in;
+    return decoded;
 }
 
 // The band's last V block: a dark flat top half stands for a block the camera did not
