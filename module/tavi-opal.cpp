@@ -420,7 +420,11 @@ void DecodeBand(CameraTable* table, const u8* src, u8* y, u8* u, u8* v, s32 view
     const u32 luma_level = in.Peek(3);
     in.Drop(3);
     u32 acc[16];
-    u32 cell[16] = {};
+    u32 cell[16];
+    // Stored one by one: the module links no memset.
+#pragma GCC unroll 16
+    for (u32& value : cell)
+        value = 0;
 
     // Interleaved lines carry 4 luma and 2 chroma bytes per 4 samples.
     const s32 line = Planar ? view_width : 3 * view_width / 2;
