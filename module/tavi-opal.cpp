@@ -172,66 +172,75 @@ namespace {
 // The basis weight products that multiply holds, in its order.
 constexpr s32 WeightProducts[6] = {178 * 178, 178 * 237, 178 * 98, 237 * 237, 237 * 98, 98 * 98};
 
-// A coefficient at scan position P adds Basis[u][r] * Basis[v][c] times its value to
-// accumulator 4r + c. Each such product is one of the six of a multiply entry, with a
-// sign; both are fixed per position and sample, so each position gets its own sixteen
-// additions, chosen at compile time.
-constexpr s32 WeightClass(s32 weight)
+// A coefficient x at scan position P adds Basis[u][r] * Basis[v][c] * x to the
+// accumulator of row r, column c. The sums are exact modulo 2^32 (the accumulators wrap
+// like the 32-bit registers they stand for), so the block gathers its coefficients by
+// frequency first and applies the basis once, a row pass then a column pass, which
+// gives the very same accumulators as adding each coefficient's whole pattern.
+constexpr u8 CellOf(s32 position) { return u8(4 * ScanU[position] + ScanV[position]); }
+constexpr u8 Cells[16] = {CellOf(0),  CellOf(1),  CellOf(2),  CellOf(3), CellOf(4),  CellOf(5),
+                          CellOf(6),  CellOf(7),  CellOf(8),  CellOf(9), CellOf(10), CellOf(11),
+                          CellOf(12), CellOf(13), CellOf(14), CellOf(15)};
+
+constexpr u32 Even = 178;  // Basis weights: frequencies 0 and 2 ...
+constexpr u32 High = 237;  // ... and 1 and 3
+constexpr u32 Low = 98;
+static_assert(Basis[0][0] == s32(Even) && Basis[1][0] == s32(High) && Basis[3][0] == s32(Low));
+
+// out[k * Step] = sum over frequencies f of x_f * Basis[f][k], with the basis's
+// symmetry: the even frequencies give the same pair mirrored, the odd ones opposite.
+template <s32 Step, bool Has1, bool Has2, bool Has3>
+void ApplyBasis(u32 x0, u32 x1, u32 x2, u32 x3, u32* out)
 {
-    const s32 magnitude = weight < 0 ? -weight : weight;
-    return magnitude == 178 ? 0 : magnitude == 237 ? 1 : 2;
+    const u32 even0 = Even * (Has2 ? x0 + x2 : x0);
+    const u32 even1 = Even * (Has2 ? x0 - x2 : x0);
+    const u32 odd0 = (Has1 ? High * x1 : 0) + (Has3 ? Low * x3 : 0);
+    const u32 odd1 = (Has1 ? Low * x1 : 0) - (Has3 ? High * x3 : 0);
+    out[0] = even0 + odd0;
+    out[Step] = even1 + odd1;
+    out[2 * Step] = even1 - odd1;
+    out[3 * Step] = even0 - odd0;
 }
 
-constexpr s32 ProductOf[3][3] = {{0, 1, 2}, {1, 3, 4}, {2, 4, 5}};
-
-template <s32 P, s32 Sample>
-struct BasisTerm {
-    static constexpr s32 row_weight = Basis[ScanU[P]][Sample / 4];
-    static constexpr s32 column_weight = Basis[ScanV[P]][Sample % 4];
-    static constexpr s32 product = ProductOf[WeightClass(row_weight)][WeightClass(column_weight)];
-    static constexpr bool negative = (row_weight < 0) != (column_weight < 0);
-};
-
-// Accumulators wrap like the 32-bit registers they stand for; corrupt data may overflow them.
-template <s32 P, s32 Sample>
-void AddTerm(u32* acc, const u32* products)
+// Rows is the set of vertical frequencies that hold a coefficient (bit u); 0 always counts.
+// The cells it read are left zero for the next block.
+template <u32 Rows>
+void BlockFromCoefficients(u32* cell, u32* acc)
 {
-    using Term = BasisTerm<P, Sample>;
-    if constexpr (Term::negative)
-        acc[Sample] -= products[Term::product];
-    else
-        acc[Sample] += products[Term::product];
+    constexpr bool has1 = Rows & 2, has2 = Rows & 4, has3 = Rows & 8;
+    u32 rows[16];
+    ApplyBasis<1, true, true, true>(cell[0], cell[1], cell[2], cell[3], rows);
+    if constexpr (has1)
+        ApplyBasis<1, true, true, true>(cell[4], cell[5], cell[6], cell[7], rows + 4);
+    if constexpr (has2)
+        ApplyBasis<1, true, true, true>(cell[8], cell[9], cell[10], cell[11], rows + 8);
+    if constexpr (has3)
+        ApplyBasis<1, true, true, true>(cell[12], cell[13], cell[14], cell[15], rows + 12);
+#pragma GCC unroll 16
+    for (s32 i = 0; i < 16; ++i)
+        if (i < 4 || (Rows & (1u << (i >> 2))))
+            cell[i] = 0;
+    for (s32 c = 0; c < 4; ++c)
+        ApplyBasis<4, has1, has2, has3>(rows[c], has1 ? rows[4 + c] : 0, has2 ? rows[8 + c] : 0,
+                                        has3 ? rows[12 + c] : 0, acc + c);
 }
 
-template <s32... Samples>
-struct SampleList {};
-
-template <s32 P, s32... Samples>
-void AddTerms(u32* acc, const u32* products, SampleList<Samples...>)
-{
-    (AddTerm<P, Samples>(acc, products), ...);
-}
-
-template <s32 P>
-void AddBasis(u32* acc, const s32* entry)
-{
-    // Read each product once: to the compiler the accumulators might alias the table.
-    const u32 products[6] = {u32(entry[0]), u32(entry[1]), u32(entry[2]),
-                             u32(entry[3]), u32(entry[4]), u32(entry[5])};
-    AddTerms<P>(acc, products, SampleList<0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15>{});
-}
-
-using BasisAdder = void (*)(u32* acc, const s32* products);
-
-// Position 0 carries no coefficient: the decoder handles it before it gets here.
-constexpr BasisAdder BasisAdders[16] = {
-    nullptr,      AddBasis<1>,  AddBasis<2>,  AddBasis<3>,  AddBasis<4>,  AddBasis<5>,
-    AddBasis<6>,  AddBasis<7>,  AddBasis<8>,  AddBasis<9>,  AddBasis<10>, AddBasis<11>,
-    AddBasis<12>, AddBasis<13>, AddBasis<14>, AddBasis<15>,
+using BlockBuilder = void (*)(u32* cell, u32* acc);
+constexpr BlockBuilder BlockBuilders[8] = {
+    BlockFromCoefficients<1>,  BlockFromCoefficients<3>,  BlockFromCoefficients<5>,
+    BlockFromCoefficients<7>,  BlockFromCoefficients<9>,  BlockFromCoefficients<11>,
+    BlockFromCoefficients<13>, BlockFromCoefficients<15>,
 };
 
 // The final sample of an accumulator: the floor of acc / 2^15, clamped to 0..255.
-u8 SampleOf(u32 acc) { return ClampSample(s32(acc) >> AccumulatorShift); }
+// Out of range, ~(value >> 31) is 0 below and all ones above, whose low byte is 255.
+u8 SampleOf(u32 acc)
+{
+    s32 value = s32(acc) >> AccumulatorShift;
+    if (u32(value) > 255)
+        value = ~(value >> 31);
+    return u8(value);
+}
 
 u8 LowestSetBit(u32 step)
 {
@@ -295,8 +304,9 @@ struct BandReader : TaviBitReader {
     bool Exhausted() const { return next >= budget_end; }
 };
 
-// Decodes the next block into acc; false when the budget ends the band first.
-bool DecodeBlock(BandReader& in, u32 level, s32 camera_param, u32* acc)
+// Decodes the next block into acc; false when the budget ends the band first. cell is
+// the band's coefficient scratch, all zero between blocks.
+bool DecodeBlockFrom(BandReader& in, u32 level, s32 camera_param, u32* cell, u32* acc)
 {
     if (in.Exhausted())
         return false;
@@ -306,16 +316,18 @@ bool DecodeBlock(BandReader& in, u32 level, s32 camera_param, u32* acc)
     in.Drop(11);
     if (in.Peek(2) == 0) {  // end of block at once: a flat block, rounded
         in.Drop(2);
+        const u32 flat = u32(value0coef[dc]);
+#pragma GCC unroll 16
         for (s32 i = 0; i < 16; ++i)
-            acc[i] = u32(value0coef[dc]);
+            acc[i] = flat;
         return true;
     }
-    for (s32 i = 0; i < 16; ++i)
-        acc[i] = u32(valuesDC[dc]);
+    // valuesDC[dc] is the DC weight product times dc: dc is the coefficient at (0, 0).
+    cell[0] = dc;
+    u32 rows = 0;           // vertical frequencies 1-3 that hold a coefficient
+    u32 position_zero = 0;  // codes that landed on position 0 add 1 to the last sample
 
-    const u16* levels = &rs[level][selector][0][0];
-    const QuantBits* escapes = qb[level][selector];
-    const s32* products = &multiply[0][0];
+    const QuantBits* steps = qb[level][selector];
     // Mid-grey DC starts the scan one before position 0. Unsigned, the wrap stays modulo 16.
     u32 position = (camera_param <= MaxPositionParam && dc == 256) ? ~0u : 0u;
     for (;;) {
@@ -323,30 +335,42 @@ bool DecodeBlock(BandReader& in, u32 level, s32 camera_param, u32* acc)
             return false;
         in.Fill(17);
         const CodeEntry& code = table.entry[in.Peek(6)];
-        const s32* coefficient = products;
+        u32 value;
         if (code.kind == CodeLevel) {
             position = (position + code.run) & 15;
-            // rs holds 3 * the multiply entry, and an entry is 6 products long.
-            coefficient = products + 2 * levels[(code.level_selector >> 5) * 16 + position];
+            // Steps are powers of two: the dequantised level is the multiplier shifted.
+            value = u32(Multipliers[code.level_selector >> 5]) << steps[position].shift;
             in.Drop(code.length);
         } else if (code.kind == CodeEscape) {
             position = (position + 1 + ((in.bits >> 3) & 15)) & 15;
-            const QuantBits& escape = escapes[position];
-            if (position != 0) {
-                const s32 value = table_val[escape.width][(in.bits >> 7) & 511];
-                coefficient = multiply[256 + s32(u32(value) << escape.shift)];
-            }
+            const QuantBits& escape = steps[position];
+            // Position 0 has no row of magnitudes: it consumes its bits and adds nothing.
+            value = position == 0 ? 0 : u32(table_val[escape.width][(in.bits >> 7) & 511]) << escape.shift;
             in.Drop(escape.width + EscapeFixedBits);
         } else {
             in.Drop(2);
-            return true;
+            break;
         }
         if (position == 0) {  // no coefficient lives there
-            acc[15] += 1;
+            ++position_zero;
             continue;
         }
-        BasisAdders[position](acc, coefficient);
+        const u32 at = Cells[position];
+        cell[at] += value;
+        rows |= 1u << (at >> 2);
     }
+    BlockBuilders[rows >> 1](cell, acc);
+    acc[15] += position_zero;
+    return true;
+}
+
+// The reader works on a copy that the compiler keeps in registers through the block.
+bool DecodeBlock(BandReader& reader, u32 level, s32 camera_param, u32* cell, u32* acc)
+{
+    BandReader in = reader;
+    const bool decoded = DecodeBlockFrom(in, level, camera_param, cell, acc);
+    reader = in;
+    return decoded;
 }
 
 // The band's last V block: a dark flat top half stands for a block the camera did not
@@ -366,7 +390,9 @@ void RepairOrRemember(u32* acc, s32* saved)
 
 void WriteLuma(u8* out, s32 stride, const u32* acc)
 {
+#pragma GCC unroll 4
     for (s32 r = 0; r < 4; ++r)
+#pragma GCC unroll 4
         for (s32 c = 0; c < 4; ++c)
             out[r * stride + c] = SampleOf(acc[4 * r + c]);
 }
@@ -376,6 +402,7 @@ void WriteLuma(u8* out, s32 stride, const u32* acc)
 template <s32 PairStep>
 void WriteChroma(u8* first, u8* second, const u32* acc)
 {
+#pragma GCC unroll 4
     for (s32 c = 0; c < 4; ++c) {
         first[PairStep * c] = SampleOf(acc[c]);
         first[PairStep * c + 1] = SampleOf(acc[4 + c]);
@@ -393,12 +420,17 @@ void DecodeBand(CameraTable* table, const u8* src, u8* y, u8* u, u8* v, s32 view
     const u32 luma_level = in.Peek(3);
     in.Drop(3);
     u32 acc[16];
+    u32 cell[16];
+    // Stored one by one: the module links no memset.
+#pragma GCC unroll 16
+    for (u32& value : cell)
+        value = 0;
 
     // Interleaved lines carry 4 luma and 2 chroma bytes per 4 samples.
     const s32 line = Planar ? view_width : 3 * view_width / 2;
     u8* luma = y;
     for (s32 block = 0; block < LumaBlocks; ++block) {
-        if (!DecodeBlock(in, luma_level, camera_param, acc))
+        if (!DecodeBlock(in, luma_level, camera_param, cell, acc))
             return;
         if (camera_param == DoubledLumaParam)
             for (u32& value : acc)
@@ -413,7 +445,7 @@ void DecodeBand(CameraTable* table, const u8* src, u8* y, u8* u, u8* v, s32 view
     const s32 second_line = Planar ? chroma_line : 2 * chroma_line;
     u8* chroma[2] = {Planar ? u : y + 4, Planar ? v : y + 4 + chroma_line};
     for (s32 block = 0; block < ChromaBlocks; ++block) {
-        if (!DecodeBlock(in, chroma_level, camera_param, acc))
+        if (!DecodeBlock(in, chroma_level, camera_param, cell, acc))
             return;
         if (block == ChromaBlocks - 1 && camera_param <= MaxPositionParam)
             RepairOrRemember(acc, table->saved_blocks[band]);
