@@ -292,15 +292,17 @@ void BuildSignMagnitudeTable()
 
 // The band's bits and its budget: no block or code starts once the reader has reached
 // the budget's end. A code begun just before it may take up to BudgetLookAhead bytes
-// more, which the reader still serves.
+// more, which the reader still serves, but never past the frame's last byte: beyond
+// it the reader supplies zero bits.
 struct BandReader : TaviBitReader {
     static constexpr s32 BudgetLookAhead = 2;
     const u8* budget_end;
 
-    BandReader(const u8* band, s32 budget)
-        : TaviBitReader(band + 1, band + budget + BudgetLookAhead), budget_end(band + budget)
+    BandReader(const u8* band, s32 budget, s32 readable)
+        : TaviBitReader(band + 1, band + Smaller(budget + BudgetLookAhead, readable)), budget_end(band + budget)
     {
     }
+    static constexpr s32 Smaller(s32 a, s32 b) { return a < b ? a : b; }
     bool Exhausted() const { return next >= budget_end; }
 };
 
@@ -412,10 +414,10 @@ void WriteChroma(u8* first, u8* second, const u32* acc)
 }
 
 template <bool Planar>
-void DecodeBand(CameraTable* table, const u8* src, u8* y, u8* u, u8* v, s32 view_width, s32 band)
+void DecodeBand(CameraTable* table, const u8* src, s32 readable, u8* y, u8* u, u8* v, s32 view_width, s32 band)
 {
     const s32 camera_param = table->camera_param;
-    BandReader in(src, BudgetFor(camera_param));
+    BandReader in(src, BudgetFor(camera_param), readable);
     in.Fill(3);
     const u32 luma_level = in.Peek(3);
     in.Drop(3);
@@ -458,12 +460,12 @@ void DecodeBand(CameraTable* table, const u8* src, u8* y, u8* u, u8* v, s32 view
 }  // namespace
 
 void DecompressBand(CameraTable* table, const u8* src, u8* y, u8* u, u8* v, s32, s32 view_width,
-                    s32 flags, s32 band)
+                    s32 flags, s32 band, s32 readable)
 {
     if (flags & TAVI_FLAG_PLANAR)
-        DecodeBand<true>(table, src, y, u, v, view_width, band);
+        DecodeBand<true>(table, src, readable, y, u, v, view_width, band);
     else
-        DecodeBand<false>(table, src, y, u, v, view_width, band);
+        DecodeBand<false>(table, src, readable, y, u, v, view_width, band);
 }
 
 }  // namespace opal
@@ -476,9 +478,14 @@ extern "C" void tavix_decompress_Opal(const tavi_coord* image, const tavi_coord*
         return;
     BandTargets at = FirstBandTargets(ChooseLayout(flags, false), *view, *offset, dst);
     // Only 72 bands have a saved_blocks slot: a taller picture stops after 288 lines.
-    for (s32 line = 0, band = 0; line < image->y && band < opal::SavedBlockSlots; line += 4, ++band) {
+    const s32 bands = image->y <= 0 ? 0 : (image->y + 3) / 4 < opal::SavedBlockSlots ? (image->y + 3) / 4
+                                                                                   : opal::SavedBlockSlots;
+    for (s32 band = 0; band < bands; ++band) {
+        // A band's look-ahead may reach into the next band, never past the frame.
+        const long long left = static_cast<long long>(bands - band) * bandlength;
+        const s32 readable = left < opal::LongBudget + 2 ? s32(left) : opal::LongBudget + 2;
         opal::DecompressBand(static_cast<opal::CameraTable*>(camera_table), src, at.y, at.u, at.v,
-                             image->x, view->x, flags, band);
+                             image->x, view->x, flags, band, readable);
         src += bandlength;
         at.Advance();
     }

@@ -47,7 +47,8 @@ extern u32 InitDone;
 // Decodes one band: 4 luma lines of 352 samples and 2 lines each of 176 U and V samples.
 // In the interleaved layout u and v are null and the chroma goes between the luma.
 // The band number (0-71) picks the saved_blocks slot; the picture width is not used.
+// readable: the bytes from src on that lie in the frame (the reader goes no further).
 void DecompressBand(CameraTable* table, const u8* src, u8* y, u8* u, u8* v, s32 width,
-                    s32 view_width, s32 flags, s32 band);
+                    s32 view_width, s32 flags, s32 band, s32 readable);
 
 }  // namespace opal

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "jade-encoder.h"
 #include "opal-encoder.h"
 #include "test-picture.h"
 
@@ -39,6 +40,25 @@ void OpalSeeds(const std::string& dir)
             }
 }
 
+// Jade or Onyx frames of a 64x16 picture in the three output forms, at a few mode bytes and levels.
+void JadeSeeds(const std::string& dir, int type, const std::string& stem)
+{
+    const tools::YuvPicture picture = tools::MakeTestPicture(64, 16);
+    int n = 0;
+    for (const int modeByte : {4, 2, 6, 127, 255})
+        for (const int level : {0, 8, 14})
+            for (const int flags : {0, 1, 8}) {
+                const tools::JadeEncoding encoding{type, modeByte, level, 0};
+                const auto frame = flags == 8 ? tools::EncodeJadeFrame(tools::MosaicFromPicture(picture), encoding)
+                                              : tools::EncodeJadeFrame(picture, encoding);
+                if (!frame)
+                    continue;
+                std::vector<u8> seed = Choices(n % 3, modeByte, 0, flags, 64, 16);
+                seed.insert(seed.end(), frame->bytes.begin(), frame->bytes.end());
+                Write(dir + "/" + stem + "-" + std::to_string(n++), seed);
+            }
+}
+
 void ArgumentSeeds(const std::string& dir)
 {
     const char* const lines[] = {
@@ -59,12 +79,16 @@ void ArgumentSeeds(const std::string& dir)
 int main(int argc, char** argv)
 {
     if (argc != 3) {
-        std::fprintf(stderr, "usage: make_fuzz_seeds Opal|arguments DIR\n");
+        std::fprintf(stderr, "usage: make_fuzz_seeds Opal|Jade|Onyx|arguments DIR\n");
         return 2;
     }
     const std::string family = argv[1];
     if (family == "Opal")
         OpalSeeds(argv[2]);
+    else if (family == "Jade")
+        JadeSeeds(argv[2], 680, "jade");
+    else if (family == "Onyx")
+        JadeSeeds(argv[2], 730, "onyx");
     else if (family == "arguments")
         ArgumentSeeds(argv[2]);
     else
