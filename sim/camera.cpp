@@ -15,6 +15,7 @@
 #include "bounded_file.h"
 #include "config.h"
 #include "device.h"
+#include "frame_pacing.h"
 #include "log.h"
 #include "real.h"
 #include "scene.h"
@@ -43,20 +44,6 @@ int DepthOfPalette(int palette)
     case VIDEO_PALETTE_RGB24: return 24;
     case VIDEO_PALETTE_RGB32: return 32;
     default: return 0;
-    }
-}
-
-std::uint64_t NowNanoseconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return std::uint64_t(now.tv_sec) * 1000000000u + std::uint64_t(now.tv_nsec);
-}
-
-void SleepUntil(std::uint64_t deadline)
-{
-    timespec when{static_cast<time_t>(deadline / 1000000000u), static_cast<long>(deadline % 1000000000u)};
-    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &when, nullptr) == EINTR) {
     }
 }
 
@@ -160,34 +147,15 @@ private:
 
     // Paces the frames at the configured rate; false when a non-blocking read
     // comes before the next frame is due.
-    bool WaitForFrame(bool nonblocking)
-    {
-        if (config_.framesPerSecond <= 0)
-            return true;
-        const auto interval = static_cast<std::uint64_t>(1e9 / config_.framesPerSecond);
-        const std::uint64_t now = NowNanoseconds();
-        if (nextFrame_ == 0)
-            nextFrame_ = now;
-        if (now < nextFrame_) {
-            if (nonblocking)
-                return false;
-            SleepUntil(nextFrame_);
-        }
-        // A program that falls behind gets the next frame at once, not a burst of old ones.
-        nextFrame_ = std::max(nextFrame_, now) + interval;
-        return true;
-    }
+    bool WaitForFrame(bool nonblocking) { return pacer_.Wait(config_.framesPerSecond, nonblocking); }
 
     void MakeFrame(std::size_t size)
     {
-        frame_.resize(size);
         if (config_.source == CameraConfig::Source::File) {
-            // The file's bytes are served exactly, frame after frame, looping.
-            for (std::size_t i = 0; i < size; ++i)
-                frame_[i] = file_[(fileOffset_ + i) % file_.size()];
-            fileOffset_ = (fileOffset_ + size) % file_.size();
+            NextFileFrame(file_, fileOffset_, frame_, size);
             return;
         }
+        frame_.resize(size);
         rgb_.resize(std::size_t(width_) * height_ * 3);
         RenderScene(rgb_, static_cast<int>(width_), static_cast<int>(height_), sceneFrame++);
         Expose();
@@ -233,7 +201,7 @@ private:
     std::size_t fileOffset_ = 0;
     std::uint32_t width_ = 352, height_ = 288;
     video_picture picture_{};
-    std::uint64_t nextFrame_ = 0;
+    FramePacer pacer_;
     std::vector<std::uint8_t> rgb_;
     std::vector<std::uint8_t> frame_;
 };

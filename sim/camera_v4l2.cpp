@@ -16,6 +16,7 @@
 
 #include "config.h"
 #include "device.h"
+#include "frame_pacing.h"
 #include "log.h"
 #include "real.h"
 #include "scene.h"
@@ -66,13 +67,6 @@ template <std::size_t N>
 void CopyText(std::uint8_t (&field)[N], const char* text)
 {
     std::strncpy(reinterpret_cast<char*>(field), text, N - 1);
-}
-
-std::uint64_t NowNanoseconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return std::uint64_t(now.tv_sec) * 1000000000u + std::uint64_t(now.tv_nsec);
 }
 
 class V4l2Camera final : public OpenDevice {
@@ -254,34 +248,15 @@ private:
 
     std::size_t FrameSize() const { return std::size_t(width_) * height_ * format_->bytesPerPixel; }
 
-    bool WaitForFrame(bool nonblocking)
-    {
-        if (config_.framesPerSecond <= 0)
-            return true;
-        const auto interval = static_cast<std::uint64_t>(1e9 / config_.framesPerSecond);
-        const std::uint64_t now = NowNanoseconds();
-        if (nextFrame_ == 0)
-            nextFrame_ = now;
-        if (now < nextFrame_) {
-            if (nonblocking)
-                return false;
-            timespec when{static_cast<time_t>(nextFrame_ / 1000000000u), static_cast<long>(nextFrame_ % 1000000000u)};
-            while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &when, nullptr) == EINTR) {
-            }
-        }
-        nextFrame_ = std::max(nextFrame_, now) + interval;
-        return true;
-    }
+    bool WaitForFrame(bool nonblocking) { return pacer_.Wait(config_.framesPerSecond, nonblocking); }
 
     void MakeFrame(std::size_t size)
     {
-        frame_.resize(size);
         if (config_.source == CameraConfig::Source::File) {
-            for (std::size_t i = 0; i < size; ++i)
-                frame_[i] = file_[(fileOffset_ + i) % file_.size()];
-            fileOffset_ = (fileOffset_ + size) % file_.size();
+            NextFileFrame(file_, fileOffset_, frame_, size);
             return;
         }
+        frame_.resize(size);
         const std::size_t pixels = std::size_t(width_) * height_;
         rgb_.resize(pixels * 3);
         RenderScene(rgb_, static_cast<int>(width_), static_cast<int>(height_), sceneFrame_++);
@@ -306,7 +281,7 @@ private:
     const PixelFormat* format_ = &kFormats[0];
     std::uint32_t width_ = 352, height_ = 288;
     std::int32_t brightness_ = kMidBrightness;
-    std::uint64_t nextFrame_ = 0;
+    FramePacer pacer_;
     std::uint64_t sceneFrame_ = 0;
     std::vector<std::uint8_t> rgb_;
     std::vector<std::uint8_t> frame_;
