@@ -1,32 +1,44 @@
 #!/usr/bin/env bash
-# Instructions per pixel of the handheld's per-pixel routines: small drivers
-# cross-built for 32-bit ARM as the handheld build is (-O2 -march=armv4t), run
-# under qemu-user, which logs one line per executed instruction with
-# -singlestep -d exec,nochain. A routine's count is its run minus a run of the
-# same driver that sets up alike and converts nothing.
+# Instructions per pixel of the handheld's per-pixel routines and frame decoders:
+# small drivers cross-built for 32-bit ARM as the handheld build is (-O2
+# -march=armv4t), run under qemu-user, which logs one line per executed
+# instruction with -singlestep -d exec,nochain. The log goes through a pipe into a
+# line count, never onto the disk. A routine's count is its run minus a run of the
+# same driver that sets up alike and runs nothing.
 #
-#   count_instructions.sh [--short] SOURCE_DIR WORK_DIR
+#   count_instructions.sh [--short] [--jpeg MATCHER SYSROOT] SOURCE_DIR WORK_DIR
 #
-# Prints one row per routine: instructions per pixel, its target, and the bytes
-# of lookup tables it reads per frame (the handheld's data cache is 16 KiB).
-# --short (for CI) counts only the optimised routines, after checking that
-# each gives its plain version's output on ARM. Fails when an output differs or
-# a routine's tables outgrow the cache; a figure over its target is marked.
-# Exits with 77 when the cross compiler or qemu-arm is missing.
+# Prints the table as Markdown, ready for the README: instructions per pixel of
+# each routine (and of its plain version), its target, and the bytes of lookup
+# tables it reads per frame (the handheld's data cache is 16 KiB). Each decoder
+# row has beside it Debian's armel libturbojpeg decoding a 4:2:0 JPEG of the same
+# picture into YUV planes, at the lowest quality whose luma PSNR reaches the
+# decoder's frame (of the whole mosaic for Bayer output), and the ratio of the two.
+# MATCHER is the host's matched_jpeg, which writes that JPEG; SYSROOT is where
+# the armel library is unpacked (cmake/arm-sysroot.sh --jpeg, when it is not
+# there yet). Without --jpeg, or when the library cannot be fetched, the JPEG
+# columns say n/a.
 #
-# A driver prints its routines with "list" (NAME PIXELS TABLE_BYTES TARGET,
-# target 0 for a plain baseline), runs one with "run NAME" and none with
-# "run none", and compares them with their plain versions with "check". To add
-# routines, add rows to a driver or a driver to `drivers` below.
+# --short (for CI) counts only the optimised routines, after checking that each
+# gives its plain version's output on ARM, and the decoder rows marked "short";
+# every other decoder driver runs its first row once, uncounted.
+# Fails when an output differs, a driver fails or a routine's tables outgrow
+# the cache; a figure over its target is marked. Exits with 77 when the cross
+# compiler or qemu-arm is missing.
 set -euo pipefail
 
 short=0
-if [ "${1:-}" = --short ]; then
-    short=1
-    shift
-fi
+matcher=""
+jpeg_sysroot=""
+while [ $# -gt 2 ]; do
+    case "$1" in
+    --short) short=1; shift ;;
+    --jpeg) matcher=$2; jpeg_sysroot=$3; shift 3 ;;
+    *) break ;;
+    esac
+done
 if [ $# -ne 2 ]; then
-    echo "usage: $0 [--short] SOURCE_DIR WORK_DIR" >&2
+    echo "usage: $0 [--short] [--jpeg MATCHER SYSROOT] SOURCE_DIR WORK_DIR" >&2
     exit 2
 fi
 source_dir=$(cd "$1" && pwd)
@@ -34,6 +46,7 @@ work_dir=$2
 cxx=${ORVEL_ARM_CXX:-arm-linux-gnueabi-g++}
 qemu=${ORVEL_QEMU_ARM:-qemu-arm}
 cache_bytes=16384
+arm_flags=(-std=c++20 -O2 -march=armv4t -Wall -Wextra -Wno-psabi)
 
 for tool in "$cxx" "$qemu"; do
     if ! command -v "$tool" >/dev/null; then
@@ -42,50 +55,186 @@ for tool in "$cxx" "$qemu"; do
     fi
 done
 
-# Driver name, then its compiler arguments relative to SOURCE_DIR.
-drivers=(
-    "pixels bench/instruction_count_driver.cpp photo/effects.cpp puzzle/draw_board.cpp -Iphoto -Ipuzzle -Ipixels -Ibench"
+# The per-pixel routines' driver and its sources, relative to SOURCE_DIR. It
+# prints its routines with "list" (NAME PIXELS TABLE_BYTES TARGET, target 0 for
+# a plain baseline, named NAME_plain after its routine), runs one with "run
+# NAME" and none with "run none", and compares them with their plain versions
+# with "check".
+pixel_driver=(bench/instruction_count_driver.cpp photo/effects.cpp puzzle/draw_board.cpp
+              -Iphoto -Ipuzzle -Ipixels -Ibench)
+# The decoders' drivers: "prepare ARGUMENTS FILE" encodes the test picture into
+# FILE, "run FILE" decodes it once, "none FILE" sets up the same and decodes
+# nothing. matched_jpeg takes the driver's name and the same ARGUMENTS.
+declare -A decoder_drivers=(
+    [opal]="bench/opal_count_driver.cpp module/tavi-opal.cpp tools/opal-encoder.cpp
+            tools/test-picture.cpp tools/yuv-picture.cpp -Imodule -Itools"
+    [jade]="bench/jade_count_driver.cpp module/tavi-jade.cpp module/tavi-jade-rom.cpp module/tavi-opal.cpp
+            tools/jade-encoder.cpp tools/test-picture.cpp tools/yuv-picture.cpp -Imodule -Itools"
 )
+# Decoder rows: in the short form or not, driver, pixels, prepare arguments | row name.
+decoder_rows=(
+    "full  opal 101376 1 | Opal 352×288 level 1 planar"
+    "full  opal 101376 4 | Opal 352×288 level 4 planar"
+    "short opal 101376 7 | Opal 352×288 level 7 planar"
+    "full  jade 76800 680 4 0 planar | Jade 680/4 320×240 level 0 planar"
+    "full  jade 76800 680 4 8 planar | Jade 680/4 320×240 level 8 planar"
+    "full  jade 76800 680 4 14 planar | Jade 680/4 320×240 level 14 planar"
+    "full  jade 76800 680 4 0 bayer | Jade 680/4 320×240 level 0 Bayer"
+    "full  jade 76800 680 4 8 bayer | Jade 680/4 320×240 level 8 Bayer"
+    "short jade 76800 680 4 14 bayer | Jade 680/4 320×240 level 14 Bayer"
+    "full  jade 76800 730 16 8 planar | Onyx 730/16 320×240 level 8 planar"
+    "full  jade 76800 730 16 8 bayer | Onyx 730/16 320×240 level 8 Bayer"
+)
+decoder_target=0.5
 
 mkdir -p "$work_dir"
 work_dir=$(cd "$work_dir" && pwd)
 
-# Executed instructions of one run of a driver.
+# Builds a static driver from its sources: build NAME SOURCES_AND_FLAGS...
+build() {
+    local name=$1
+    shift
+    (cd "$source_dir" && "$cxx" "${arm_flags[@]}" -static "$@" -o "$work_dir/$name-driver")
+}
+
+# Counts the lines of qemu's log that start with "Trace". qemu writes the log a
+# line at a time; rather than wake for every line, the counter widens the pipe
+# (F_SETPIPE_SZ) and drains it in large reads a few milliseconds apart, which
+# makes a count about three times faster on a busy machine.
+# shellcheck disable=SC2016  # Perl's variables, not the shell's
+trace_counter='
+    fcntl(STDIN, 1031, 1 << 20);
+    my ($lines, $tail) = (0, "");
+    while (1) {
+        select(undef, undef, undef, 0.004);
+        my $read = sysread(STDIN, my $chunk, 1 << 20);
+        die "reading the log: $!\n" unless defined $read;
+        $chunk = $tail . $chunk;
+        my $end = rindex($chunk, "\n") + 1;
+        $tail = substr($chunk, $end);
+        $lines += () = substr($chunk, 0, $end) =~ /^Trace/mg;
+        last unless $read;
+    }
+    $lines += () = $tail =~ /^Trace/mg;
+    print "$lines\n";'
+
+# Executed instructions of one run: count [QEMU_OPTIONS] DRIVER ARGUMENTS...
 count() {
-    local log="$work_dir/trace.log"
-    "$qemu" -singlestep -d exec,nochain -D "$log" "$@" >/dev/null
-    grep -c '^Trace' "$log"
-    rm -f "$log"
+    "$qemu" -singlestep -d exec,nochain -D /dev/fd/3 "$@" 3>&1 >/dev/null | perl -e "$trace_counter"
+}
+
+per_pixel() {  # per_pixel EXECUTED EMPTY PIXELS
+    awk -v n="$1" -v e="$2" -v p="$3" 'BEGIN { printf "%.2f", (n - e) / p }'
+}
+
+over() {  # over FIGURE LIMIT: whether FIGURE exceeds LIMIT
+    awk -v f="$1" -v t="$2" 'BEGIN { exit !(f > t) }'
+}
+
+row() {  # row ROUTINE PLAIN NOW TARGET TABLE_BYTES DB JPEG RATIO NOTE
+    printf '| %s | %s | %s | %s | %s | %s | %s | %s | %s |\n' "$@"
+}
+
+# Debian's armel libturbojpeg and the driver that decodes with it, or a reason
+# for n/a in the JPEG columns.
+jpeg_missing=""
+jpeg_driver="$work_dir/jpeg-driver"
+if [ -z "$matcher" ]; then
+    jpeg_missing="no JPEG matcher in this build"
+elif [ ! -e "$jpeg_sysroot/usr/include/turbojpeg.h" ] &&
+     ! bash "$source_dir/cmake/arm-sysroot.sh" --jpeg "$jpeg_sysroot" >&2; then
+    jpeg_missing="Debian's armel libturbojpeg could not be fetched"
+else
+    # Linked dynamically as Debian ships it and bound at load, so that the
+    # empty run loads the library as the decoding run does.
+    (cd "$source_dir" && "$cxx" "${arm_flags[@]}" -isystem "$jpeg_sysroot/usr/include" bench/jpeg_count_driver.cpp \
+        -L"$jpeg_sysroot/usr/lib/arm-linux-gnueabi" -lturbojpeg -static-libstdc++ -static-libgcc -Wl,-z,now \
+        -o "$jpeg_driver")
+fi
+[ -z "$jpeg_missing" ] || echo "JPEG columns n/a: $jpeg_missing" >&2
+
+# A JPEG's figure depends only on its picture size and quality, so each is
+# counted once.
+declare -A jpeg_counted
+jpeg_per_pixel() {  # jpeg_per_pixel FILE PIXELS QUALITY
+    local key="$2-$3"
+    if [ -z "${jpeg_counted[$key]:-}" ]; then
+        local executed empty
+        executed=$(count -L "$jpeg_sysroot" "$jpeg_driver" run "$1")
+        empty=$(count -L "$jpeg_sysroot" "$jpeg_driver" none "$1")
+        jpeg_counted[$key]=$(per_pixel "$executed" "$empty" "$2")
+    fi
+    echo "${jpeg_counted[$key]}"
 }
 
 status=0
-printf '%-32s %12s %8s %12s\n' routine "instr/pixel" target "table bytes"
-for entry in "${drivers[@]}"; do
-    read -r name args <<<"$entry"
-    driver="$work_dir/$name-driver"
-    (cd "$source_dir" && "$cxx" -std=c++20 -O2 -march=armv4t -static -Wall -Wextra $args -o "$driver")
-    if [ $short = 1 ] && ! "$qemu" "$driver" check; then
+row routine plain now target "table bytes" dB JPEG "now / JPEG" note
+row --- --- --- --- --- --- --- --- ---
+
+build pixels "${pixel_driver[@]}"
+pixels_driver="$work_dir/pixels-driver"
+if [ $short = 1 ] && ! "$qemu" "$pixels_driver" check >&2; then
+    status=1
+fi
+mapfile -t routines < <("$qemu" "$pixels_driver" list)
+declare -A listed
+for entry in "${routines[@]}"; do
+    listed[${entry%% *}]=1
+done
+empty=$(count "$pixels_driver" run none)
+for entry in "${routines[@]}"; do
+    read -r routine pixels table_bytes target <<<"$entry"
+    [ "$target" != 0 ] || continue
+    now=$(per_pixel "$(count "$pixels_driver" run "$routine")" "$empty" "$pixels")
+    plain=-
+    if [ $short = 0 ] && [ -n "${listed[${routine}_plain]:-}" ]; then
+        plain=$(per_pixel "$(count "$pixels_driver" run "${routine}_plain")" "$empty" "$pixels")
+    fi
+    note=""
+    if over "$now" "$target"; then
+        note="over target"
+    fi
+    if [ "$table_bytes" -gt $cache_bytes ]; then
+        note="tables exceed the cache"
         status=1
     fi
-    empty=$(count "$driver" run none)
-    while read -r routine pixels table_bytes target; do
-        if [ $short = 1 ] && [ "$target" = 0 ]; then
-            continue
+    row "${routine//_/ }" "$plain" "$now" "≤ $target" "$table_bytes" - - - "$note"
+done
+
+declare -A built
+for entry in "${decoder_rows[@]}"; do
+    read -r form driver pixels arguments <<<"${entry%% | *}"
+    name=${entry#* | }
+    read -r -a prepare <<<"$arguments"
+    stem="$work_dir/${driver}-${arguments// /-}"
+    if [ -z "${built[$driver]:-}" ]; then
+        read -r -d '' -a sources <<<"${decoder_drivers[$driver]}" || true
+        build "$driver" "${sources[@]}"
+        built[$driver]=1
+        # The short form runs each driver's first row once, uncounted, so
+        # that every driver keeps working.
+        if [ $short = 1 ] && [ "$form" != short ]; then
+            "$qemu" "$work_dir/$driver-driver" prepare "${prepare[@]}" "$stem.bin" >/dev/null
+            "$qemu" "$work_dir/$driver-driver" run "$stem.bin" >/dev/null
         fi
-        executed=$(count "$driver" run "$routine")
-        per_pixel=$(awk -v n="$executed" -v e="$empty" -v p="$pixels" 'BEGIN { printf "%.2f", (n - e) / p }')
-        note=""
-        if [ "$target" != 0 ]; then
-            if awk -v f="$per_pixel" -v t="$target" 'BEGIN { exit !(f > t) }'; then
-                note="over target"
-            fi
-            if [ "$table_bytes" -gt $cache_bytes ]; then
-                note="tables exceed the cache"
-                status=1
-            fi
+    fi
+    [ $short = 0 ] || [ "$form" = short ] || continue
+    "$qemu" "$work_dir/$driver-driver" prepare "${prepare[@]}" "$stem.bin" >/dev/null
+    executed=$(count "$work_dir/$driver-driver" run "$stem.bin")
+    empty=$(count "$work_dir/$driver-driver" none "$stem.bin")
+    now=$(per_pixel "$executed" "$empty" "$pixels")
+    db=n/a jpeg=n/a ratio=n/a note=""
+    if [ -z "$jpeg_missing" ]; then
+        matched=$("$matcher" "$driver" "${prepare[@]}" "$stem.jpg")
+        read -r db quality _ <<<"$matched"
+        jpeg=$(jpeg_per_pixel "$stem.jpg" "$pixels" "$quality")
+        ratio=$(awk -v d="$now" -v j="$jpeg" 'BEGIN { printf "%.2f", d / j }')
+        jpeg="$jpeg (q$quality)"
+        if over "$ratio" "$decoder_target"; then
+            note="over target"
         fi
-        [ "$target" = 0 ] && target=-
-        printf '%-32s %12s %8s %12s  %s\n' "$routine" "$per_pixel" "$target" "$table_bytes" "$note"
-    done < <("$qemu" "$driver" list)
+        ratio="$ratio×"
+    fi
+    row "$name" - "$now" "≤ $decoder_target× JPEG" - "$db" "$jpeg" "$ratio" "$note"
 done
 exit $status

@@ -28,6 +28,7 @@ public:
     double LumaPsnr() const { return luma_psnr_; }
     bool Reached() const { return reached_; }
     std::size_t CompressedBytes() const { return jpeg_.size(); }
+    const std::vector<unsigned char>& Bytes() const { return jpeg_; }
 
 private:
     void Compress(int quality);

@@ -1,20 +1,32 @@
 #!/usr/bin/env bash
 # Makes the handheld build's sysroot: Debian's armel libraries and headers for SDL 1.2,
 # SDL_image, the C and C++ libraries and GoogleTest, unpacked into one folder.
-#   arm-sysroot.sh SYSROOT
+#   arm-sysroot.sh [--jpeg] SYSROOT
+# With --jpeg it makes instead the small sysroot of the instruction counts' reference
+# decoder: Debian's armel libturbojpeg, its header, and what it needs at run time.
 # The armel packages cannot be installed beside the host's (no Multi-Arch for SDL 1.2),
 # so they are downloaded and unpacked instead. Needs the armel architecture in apt's
 # lists (`dpkg --add-architecture armel && apt-get update`, which ./orvel does).
 set -euo pipefail
+jpeg=0
+if [ "${1:-}" = --jpeg ]; then
+    jpeg=1
+    shift
+fi
 sysroot=$1
 debs=$sysroot.debs
 
-# What runs on the handheld, with everything it needs at run time.
-runtime=(libsdl1.2debian libsdl-image1.2 libstdc++6 libgcc-s1 libatomic1)
-# Headers, link-time files and static libraries, without their own dependencies
-# (the audio and window system headers SDL's headers name are never included).
-development=(libc6-dev linux-libc-dev libcrypt-dev libstdc++-12-dev libgcc-12-dev
-             libsdl1.2-dev libsdl-image1.2-dev libgtest-dev libgmock-dev zlib1g-dev libpng-dev)
+if [ $jpeg = 1 ]; then
+    runtime=(libturbojpeg0)
+    development=(libturbojpeg0-dev)
+else
+    # What runs on the handheld, with everything it needs at run time.
+    runtime=(libsdl1.2debian libsdl-image1.2 libstdc++6 libgcc-s1 libatomic1)
+    # Headers, link-time files and static libraries, without their own dependencies
+    # (the audio and window system headers SDL's headers name are never included).
+    development=(libc6-dev linux-libc-dev libcrypt-dev libstdc++-12-dev libgcc-12-dev
+                 libsdl1.2-dev libsdl-image1.2-dev libgtest-dev libgmock-dev zlib1g-dev libpng-dev)
+fi
 
 # The run-time closure: Depends and Pre-Depends, the first choice of each alternative,
 # the first provider of a virtual package. apt-cache is slow to start, so it is asked
@@ -59,4 +71,4 @@ for deb in "$debs"/*.deb; do
 done
 rm -rf "$sysroot" "$debs"
 mv "$sysroot.new" "$sysroot"
-echo "Sysroot for the handheld: ${#wanted[@]} packages in $sysroot"
+echo "Sysroot: ${#wanted[@]} armel packages in $sysroot"
