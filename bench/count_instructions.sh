@@ -185,10 +185,12 @@ empty=$(count "$pixels_driver" run none)
 for entry in "${routines[@]}"; do
     read -r routine pixels table_bytes target <<<"$entry"
     [ "$target" != 0 ] || continue
-    now=$(per_pixel "$(count "$pixels_driver" run "$routine")" "$empty" "$pixels")
+    executed=$(count "$pixels_driver" run "$routine")
+    now=$(per_pixel "$executed" "$empty" "$pixels")
     plain=-
     if [ $short = 0 ] && [ -n "${listed[${routine}_plain]:-}" ]; then
-        plain=$(per_pixel "$(count "$pixels_driver" run "${routine}_plain")" "$empty" "$pixels")
+        executed=$(count "$pixels_driver" run "${routine}_plain")
+        plain=$(per_pixel "$executed" "$empty" "$pixels")
     fi
     note=""
     if over "$now" "$target"; then
