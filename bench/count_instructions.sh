@@ -17,14 +17,17 @@
 # MATCHER is the host's matched_jpeg, which writes that JPEG; SYSROOT is where
 # the armel library is unpacked (cmake/arm-sysroot.sh --jpeg, when it is not
 # there yet). Without --jpeg, or when the library cannot be fetched, the JPEG
-# columns say n/a.
+# columns say n/a. The frame that MATCHER decodes on the desktop must hash as
+# the one the driver decodes on ARM.
 #
 # --short (for CI) counts only the optimised routines, after checking that each
 # gives its plain version's output on ARM, and the decoder rows marked "short";
 # every other decoder driver runs its first row once, uncounted.
-# Fails when an output differs, a driver fails or a routine's tables outgrow
-# the cache; a figure over its target is marked. Exits with 77 when the cross
-# compiler or qemu-arm is missing.
+#
+# Fails when an output differs, a driver fails, a JPEG was matched to another
+# frame than the counted one or a routine's tables outgrow the cache; a figure
+# over its target is marked. Exits with 77 when the cross compiler or qemu-arm
+# is missing.
 set -euo pipefail
 
 short=0
@@ -228,7 +231,13 @@ for entry in "${decoder_rows[@]}"; do
     db=n/a jpeg=n/a ratio=n/a note=""
     if [ -z "$jpeg_missing" ]; then
         matched=$("$matcher" "$driver" "${prepare[@]}" "$stem.jpg")
-        read -r db quality _ <<<"$matched"
+        read -r db quality _ matched_hash <<<"$matched"
+        # The JPEG is matched to the frame counted on ARM, or the row is wrong.
+        counted_hash=$("$qemu" "$work_dir/$driver-driver" run "$stem.bin")
+        if [ "$counted_hash" != "$matched_hash" ]; then
+            echo "$name: the ARM frame ($counted_hash) is not the one the JPEG was matched to ($matched_hash)" >&2
+            status=1
+        fi
         jpeg=$(jpeg_per_pixel "$stem.jpg" "$pixels" "$quality")
         ratio=$(awk -v d="$now" -v j="$jpeg" 'BEGIN { printf "%.2f", d / j }')
         jpeg="$jpeg (q$quality)"

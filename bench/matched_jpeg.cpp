@@ -8,7 +8,9 @@
 //   matched_jpeg jade TYPE MODE_BYTE LEVEL planar|bayer FILE   320x240 (Jade and Onyx)
 //
 // Prints the decoder's PSNR in dB (of the luma, or of the whole mosaic for Bayer
-// output), the JPEG quality and the JPEG's luma PSNR.
+// output), the JPEG quality, the JPEG's luma PSNR and the hash of the decoded frame
+// that the count drivers print, so that the script can check that the JPEG was
+// matched to the frame it counted.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -31,13 +33,28 @@ constexpr int OpalWidth = 352, OpalHeight = 288, OpalType = 645, OpalCameraParam
 constexpr int JadeWidth = 320, JadeHeight = 240;
 constexpr int PlanarFlags = 1, BayerFlags = 8;
 
-// Decodes through a registered record, with the module loaded for just this.
-std::vector<u8> Decode(int type, int camera_param, u8 mode_byte, const std::vector<u8>& bands, int bandlength,
-                       int width, int height, int flags, std::size_t frame_bytes)
+struct Decoded {
+    double psnr;
+    unsigned hash;
+};
+
+// The count drivers' hash: of a zeroed YUV 4:2:0 frame buffer, whatever the output form.
+unsigned FrameHash(const std::vector<u8>& frame)
+{
+    unsigned hash = 0;
+    for (u8 sample : frame)
+        hash = hash * 31 + sample;
+    return hash;
+}
+
+// Decodes through a registered record, with the module loaded for just this, into a
+// zeroed buffer of a YUV 4:2:0 frame.
+std::vector<u8> DecodeThroughModule(int type, int camera_param, u8 mode_byte, const std::vector<u8>& bands,
+                                    int bandlength, int width, int height, int flags)
 {
     if (host::LoadModule() != 0)
         throw std::runtime_error("cannot load the module");
-    std::vector<u8> frame(frame_bytes);
+    std::vector<u8> frame(std::size_t(width) * height * 3 / 2);
     {
         auto camera = host::Camera::Open(type, camera_param, {0, 0, mode_byte});
         if (!camera)
@@ -49,40 +66,41 @@ std::vector<u8> Decode(int type, int camera_param, u8 mode_byte, const std::vect
     return frame;
 }
 
-double OpalPsnr(const tools::YuvPicture& picture, int level)
+Decoded DecodeOpal(const tools::YuvPicture& picture, int level)
 {
     const tools::OpalEncoding encoding{level, OpalCameraParam, 0};
     const std::vector<u8> bands = tools::EncodeOpalFrame(picture, encoding);
-    std::vector<u8> frame = Decode(OpalType, OpalCameraParam, 0, bands, tools::BandLength(encoding), OpalWidth,
-                                   OpalHeight, PlanarFlags, std::size_t(OpalWidth) * OpalHeight * 3 / 2);
+    std::vector<u8> frame = DecodeThroughModule(OpalType, OpalCameraParam, 0, bands, tools::BandLength(encoding),
+                                                OpalWidth, OpalHeight, PlanarFlags);
+    const unsigned hash = FrameHash(frame);
     frame.resize(picture.y.size());
-    return tools::Psnr(picture.y, frame);
+    return {tools::Psnr(picture.y, frame), hash};
 }
 
-double JadePsnr(const tools::YuvPicture& picture, int type, int mode_byte, int level, bool bayer)
+Decoded DecodeJade(const tools::YuvPicture& picture, int type, int mode_byte, int level, bool bayer)
 {
     const tools::JadeEncoding encoding{type, mode_byte, level, 0};
     const tools::BayerMosaic mosaic = tools::MosaicFromPicture(picture);
     const auto encoded = bayer ? tools::EncodeJadeFrame(mosaic, encoding) : tools::EncodeJadeFrame(picture, encoding);
     if (!encoded)
         throw std::runtime_error("type " + std::to_string(type) + " is neither Jade nor Onyx");
-    const std::size_t pixels = std::size_t(JadeWidth) * JadeHeight;
-    std::vector<u8> frame = Decode(type, 0, u8(mode_byte), encoded->bytes, encoded->bandlength, JadeWidth,
-                                   JadeHeight, bayer ? BayerFlags : PlanarFlags, bayer ? pixels : pixels * 3 / 2);
-    frame.resize(pixels);
-    return tools::Psnr(bayer ? mosaic.samples : picture.y, frame);
+    std::vector<u8> frame = DecodeThroughModule(type, 0, u8(mode_byte), encoded->bytes, encoded->bandlength,
+                                                JadeWidth, JadeHeight, bayer ? BayerFlags : PlanarFlags);
+    const unsigned hash = FrameHash(frame);
+    frame.resize(picture.y.size());
+    return {tools::Psnr(bayer ? mosaic.samples : picture.y, frame), hash};
 }
 
-int Write(const tools::YuvPicture& picture, double psnr, const char* path)
+int Write(const tools::YuvPicture& picture, const Decoded& decoded, const char* path)
 {
-    const bench::JpegReference jpeg(picture, psnr);
+    const bench::JpegReference jpeg(picture, decoded.psnr);
     std::FILE* out = std::fopen(path, "wb");
     const std::vector<unsigned char>& bytes = jpeg.Bytes();
     if (!out || std::fwrite(bytes.data(), 1, bytes.size(), out) != bytes.size() || std::fclose(out) != 0) {
         std::fprintf(stderr, "matched_jpeg: cannot write %s\n", path);
         return 1;
     }
-    std::printf("%.2f %d %.2f\n", psnr, jpeg.Quality(), jpeg.LumaPsnr());
+    std::printf("%.2f %d %.2f %08x\n", decoded.psnr, jpeg.Quality(), jpeg.LumaPsnr(), decoded.hash);
     return 0;
 }
 
@@ -102,14 +120,14 @@ int main(int argc, char** argv)
     try {
         if (family == "opal" && argc == 4) {
             const tools::YuvPicture picture = tools::MakeTestPicture(OpalWidth, OpalHeight);
-            return Write(picture, OpalPsnr(picture, std::atoi(argv[2])), argv[3]);
+            return Write(picture, DecodeOpal(picture, std::atoi(argv[2])), argv[3]);
         }
         const std::string_view form = argc > 5 ? argv[5] : "";
         if (family == "jade" && argc == 7 && (form == "planar" || form == "bayer")) {
             const tools::YuvPicture picture = tools::MakeTestPicture(JadeWidth, JadeHeight);
-            const double psnr =
-                JadePsnr(picture, std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]), form == "bayer");
-            return Write(picture, psnr, argv[6]);
+            const Decoded decoded =
+                DecodeJade(picture, std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]), form == "bayer");
+            return Write(picture, decoded, argv[6]);
         }
     } catch (const std::exception& error) {
         std::fprintf(stderr, "matched_jpeg: %s\n", error.what());
