@@ -22,7 +22,8 @@
 #
 # --short (for CI) counts only the optimised routines, after checking that each
 # gives its plain version's output on ARM, and the decoder rows marked "short";
-# every other decoder driver runs its first row once, uncounted.
+# each decoder driver also runs its first row once, uncounted, so that a driver
+# without a counted row keeps working too.
 #
 # Fails when an output differs, a driver fails, a JPEG was matched to another
 # frame than the counted one or a routine's tables outgrow the cache; a figure
@@ -216,8 +217,6 @@ for entry in "${decoder_rows[@]}"; do
         read -r -d '' -a sources <<<"${decoder_drivers[$driver]}" || true
         build "$driver" "${sources[@]}"
         built[$driver]=1
-        # The short form runs each driver's first row once, uncounted, so
-        # that every driver keeps working.
         if [ $short = 1 ] && [ "$form" != short ]; then
             "$qemu" "$work_dir/$driver-driver" prepare "${prepare[@]}" "$stem.bin" >/dev/null
             "$qemu" "$work_dir/$driver-driver" run "$stem.bin" >/dev/null
