@@ -190,7 +190,7 @@ static_assert(Basis[0][0] == s32(Even) && Basis[1][0] == s32(High) && Basis[3][0
 // out[k * Step] = sum over frequencies f of x_f * Basis[f][k], with the basis's
 // symmetry: the even frequencies give the same pair mirrored, the odd ones opposite.
 template <s32 Step, bool Has1, bool Has2, bool Has3>
-void ApplyBasis(u32 x0, u32 x1, u32 x2, u32 x3, u32* out)
+[[gnu::always_inline]] inline void ApplyBasis(u32 x0, u32 x1, u32 x2, u32 x3, u32* out)
 {
     const u32 even0 = Even * (Has2 ? x0 + x2 : x0);
     const u32 even1 = Even * (Has2 ? x0 - x2 : x0);
@@ -202,35 +202,49 @@ void ApplyBasis(u32 x0, u32 x1, u32 x2, u32 x3, u32* out)
     out[3 * Step] = even0 - odd0;
 }
 
-// Rows is the set of vertical frequencies that hold a coefficient (bit u); 0 always counts.
-// The cells it read are left zero for the next block.
-template <u32 Rows>
+// The row pass: each vertical frequency below RowCount gets its horizontal basis
+// applied, rows[4 * u + c]. The cells it read are left zero for the next block; the
+// cells of higher frequencies are zero already.
+template <u32 RowCount>
+[[gnu::always_inline]] inline void RowPass(u32* cell, u32* rows)
+{
+#pragma GCC unroll 4
+    for (u32 u = 0; u < RowCount; ++u) {
+        ApplyBasis<1, true, true, true>(cell[4 * u], cell[4 * u + 1], cell[4 * u + 2], cell[4 * u + 3], rows + 4 * u);
+#pragma GCC unroll 4
+        for (u32 c = 0; c < 4; ++c)
+            cell[4 * u + c] = 0;
+    }
+}
+
+// The column pass of column c: the block's accumulators of that column, rows 0 to 3.
+template <u32 RowCount>
+[[gnu::always_inline]] inline void ColumnPass(const u32* rows, s32 c, u32* column)
+{
+    ApplyBasis<1, (RowCount > 1), (RowCount > 2), (RowCount > 3)>(
+        rows[c], RowCount > 1 ? rows[4 + c] : 0, RowCount > 2 ? rows[8 + c] : 0, RowCount > 3 ? rows[12 + c] : 0,
+        column);
+}
+
+// The block's sixteen accumulators, for the blocks that need them whole.
+template <u32 RowCount>
 void BlockFromCoefficients(u32* cell, u32* acc)
 {
-    constexpr bool has1 = Rows & 2, has2 = Rows & 4, has3 = Rows & 8;
     u32 rows[16];
-    ApplyBasis<1, true, true, true>(cell[0], cell[1], cell[2], cell[3], rows);
-    if constexpr (has1)
-        ApplyBasis<1, true, true, true>(cell[4], cell[5], cell[6], cell[7], rows + 4);
-    if constexpr (has2)
-        ApplyBasis<1, true, true, true>(cell[8], cell[9], cell[10], cell[11], rows + 8);
-    if constexpr (has3)
-        ApplyBasis<1, true, true, true>(cell[12], cell[13], cell[14], cell[15], rows + 12);
-#pragma GCC unroll 16
-    for (s32 i = 0; i < 16; ++i)
-        if (i < 4 || (Rows & (1u << (i >> 2))))
-            cell[i] = 0;
-    for (s32 c = 0; c < 4; ++c)
-        ApplyBasis<4, has1, has2, has3>(rows[c], has1 ? rows[4 + c] : 0, has2 ? rows[8 + c] : 0,
-                                        has3 ? rows[12 + c] : 0, acc + c);
+    RowPass<RowCount>(cell, rows);
+#pragma GCC unroll 4
+    for (s32 c = 0; c < 4; ++c) {
+        u32 column[4];
+        ColumnPass<RowCount>(rows, c, column);
+#pragma GCC unroll 4
+        for (s32 r = 0; r < 4; ++r)
+            acc[4 * r + c] = column[r];
+    }
 }
 
 using BlockBuilder = void (*)(u32* cell, u32* acc);
-constexpr BlockBuilder BlockBuilders[8] = {
-    BlockFromCoefficients<1>,  BlockFromCoefficients<3>,  BlockFromCoefficients<5>,
-    BlockFromCoefficients<7>,  BlockFromCoefficients<9>,  BlockFromCoefficients<11>,
-    BlockFromCoefficients<13>, BlockFromCoefficients<15>,
-};
+constexpr BlockBuilder BlockBuilders[4] = {
+    BlockFromCoefficients<1>, BlockFromCoefficients<2>, BlockFromCoefficients<3>, BlockFromCoefficients<4>};
 
 // The final sample of an accumulator: the floor of acc / 2^15, clamped to 0..255.
 // Out of range, ~(value >> 31) is 0 below and all ones above, whose low byte is 255.
@@ -240,6 +254,83 @@ u8 SampleOf(u32 acc)
     if (u32(value) > 255)
         value = ~(value >> 31);
     return u8(value);
+}
+
+// A block's 16 samples packed into four words, byte b of a word at its address + b.
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "samples are packed low byte first");
+struct PackedSamples {
+    u32 word[4];
+};
+
+// Where sample (r, c) lies among the packed words: a luma block keeps a row per word;
+// a chroma block's first line (words 0 and 1) interleaves rows 0 and 1, its second
+// line (words 2 and 3) rows 3 and 2.
+struct LumaLanes {
+    static constexpr u32 Word(s32 r, s32) { return u32(r); }
+    static constexpr u32 Shift(s32, s32 c) { return u32(8 * c); }
+};
+struct ChromaLanes {
+    static constexpr u32 Word(s32 r, s32 c) { return (r < 2 ? 0 : 2) + u32(c >> 1); }
+    static constexpr u32 Shift(s32 r, s32 c) { return u32(16 * (c & 1) + (r == 1 || r == 2 ? 8 : 0)); }
+};
+
+// The samples of a block with coefficients straight from its column pass, with no
+// accumulator stored. A sample is clamped only when some sample of the block leaves
+// 0..255: the pass then runs again, clamping. last_extra is what the codes on scan
+// position 0 add to the last accumulator.
+template <u32 RowCount, class Lanes>
+void PackFromCoefficients(u32* cell, u32 last_extra, PackedSamples& out)
+{
+    u32 rows[16];
+    RowPass<RowCount>(cell, rows);
+    u32 word[4] = {0, 0, 0, 0};
+    u32 spread = 0;  // all samples ORed: above 255 when one leaves the range
+#pragma GCC unroll 4
+    for (s32 c = 0; c < 4; ++c) {
+        u32 column[4];
+        ColumnPass<RowCount>(rows, c, column);
+        if (c == 3)
+            column[3] += last_extra;
+#pragma GCC unroll 4
+        for (s32 r = 0; r < 4; ++r) {
+            const u32 sample = u32(s32(column[r]) >> AccumulatorShift);
+            spread |= sample;
+            word[Lanes::Word(r, c)] |= sample << Lanes::Shift(r, c);
+        }
+    }
+    if (spread > 255) {
+#pragma GCC unroll 4
+        for (u32& value : word)
+            value = 0;
+        for (s32 c = 0; c < 4; ++c) {
+            u32 column[4];
+            ColumnPass<RowCount>(rows, c, column);
+            if (c == 3)
+                column[3] += last_extra;
+            for (s32 r = 0; r < 4; ++r)
+                word[Lanes::Word(r, c)] |= u32(SampleOf(column[r])) << Lanes::Shift(r, c);
+        }
+    }
+#pragma GCC unroll 4
+    for (s32 i = 0; i < 4; ++i)
+        out.word[i] = word[i];
+}
+
+template <class Lanes>
+using PackBuilder = void (*)(u32* cell, u32 last_extra, PackedSamples& out);
+template <class Lanes>
+constexpr PackBuilder<Lanes> PackBuilders[4] = {
+    PackFromCoefficients<1, Lanes>, PackFromCoefficients<2, Lanes>, PackFromCoefficients<3, Lanes>,
+    PackFromCoefficients<4, Lanes>};
+
+template <class Lanes>
+void PackAccumulators(const u32* acc, PackedSamples& out)
+{
+    for (u32& value : out.word)
+        value = 0;
+#pragma GCC unroll 16
+    for (s32 i = 0; i < 16; ++i)
+        out.word[Lanes::Word(i >> 2, i & 3)] |= u32(SampleOf(acc[i])) << Lanes::Shift(i >> 2, i & 3);
 }
 
 u8 LowestSetBit(u32 step)
@@ -306,27 +397,41 @@ struct BandReader : TaviBitReader {
     bool Exhausted() const { return next >= budget_end; }
 };
 
-// Decodes the next block into acc; false when the budget ends the band first. cell is
-// the band's coefficient scratch, all zero between blocks.
-bool DecodeBlockFrom(BandReader& in, u32 level, s32 camera_param, u32* cell, u32* acc)
+// What decoding a block's codes found: the band's end, a flat block (its DC value),
+// or coefficients gathered in the cells (the highest vertical frequency holding one,
+// and how many codes landed on scan position 0).
+struct BlockCodes {
+    static constexpr u32 BandEnds = 0;
+    static constexpr u32 Flat = 1u << 31;
+    static constexpr u32 Coefficients = 1u << 2;
+    static constexpr u32 PositionZeroShift = 3;
+
+    u32 outcome;
+
+    bool EndsBand() const { return outcome == BandEnds; }
+    bool IsFlat() const { return outcome & Flat; }
+    u32 FlatDc() const { return outcome & 511; }
+    u32 RowCount() const { return (outcome & 3) + 1; }
+    u32 PositionZeroCodes() const { return (outcome & ~Flat) >> PositionZeroShift; }
+};
+
+// Decodes the next block's codes; cell is the band's coefficient scratch, all zero
+// between blocks.
+BlockCodes DecodeBlockFrom(BandReader& in, u32 level, s32 camera_param, u32* cell)
 {
     if (in.Exhausted())
-        return false;
+        return {BlockCodes::BandEnds};
     in.Fill(13);
     const u32 selector = in.Peek(2);
     const u32 dc = (in.bits >> 2) & 511;
     in.Drop(11);
     if (in.Peek(2) == 0) {  // end of block at once: a flat block, rounded
         in.Drop(2);
-        const u32 flat = u32(value0coef[dc]);
-#pragma GCC unroll 16
-        for (s32 i = 0; i < 16; ++i)
-            acc[i] = flat;
-        return true;
+        return {BlockCodes::Flat | dc};
     }
     // valuesDC[dc] is the DC weight product times dc: dc is the coefficient at (0, 0).
     cell[0] = dc;
-    u32 rows = 0;           // vertical frequencies 1-3 that hold a coefficient
+    u32 top = 0;            // the highest cell written: its row is the highest frequency
     u32 position_zero = 0;  // codes that landed on position 0 add 1 to the last sample
 
     const QuantBits* steps = qb[level][selector];
@@ -334,7 +439,7 @@ bool DecodeBlockFrom(BandReader& in, u32 level, s32 camera_param, u32* cell, u32
     u32 position = (camera_param <= MaxPositionParam && dc == 256) ? ~0u : 0u;
     for (;;) {
         if (in.Exhausted())
-            return false;
+            return {BlockCodes::BandEnds};
         in.Fill(17);
         const CodeEntry& code = table.entry[in.Peek(6)];
         u32 value;
@@ -359,20 +464,46 @@ bool DecodeBlockFrom(BandReader& in, u32 level, s32 camera_param, u32* cell, u32
         }
         const u32 at = Cells[position];
         cell[at] += value;
-        rows |= 1u << (at >> 2);
+        if (at > top)
+            top = at;
     }
-    BlockBuilders[rows >> 1](cell, acc);
-    acc[15] += position_zero;
-    return true;
+    return {BlockCodes::Coefficients | (top >> 2) | position_zero << BlockCodes::PositionZeroShift};
 }
 
 // The reader works on a copy that the compiler keeps in registers through the block.
-bool DecodeBlock(BandReader& reader, u32 level, s32 camera_param, u32* cell, u32* acc)
+BlockCodes DecodeBlock(BandReader& reader, u32 level, s32 camera_param, u32* cell)
 {
     BandReader in = reader;
-    const bool decoded = DecodeBlockFrom(in, level, camera_param, cell, acc);
+    const BlockCodes codes = DecodeBlockFrom(in, level, camera_param, cell);
     reader = in;
-    return decoded;
+    return codes;
+}
+
+// The accumulators of a block, for the blocks whose samples need more than a pass.
+void Accumulators(BlockCodes codes, u32* cell, u32* acc)
+{
+    if (codes.IsFlat()) {
+        const u32 flat = u32(value0coef[codes.FlatDc()]);
+#pragma GCC unroll 16
+        for (s32 i = 0; i < 16; ++i)
+            acc[i] = flat;
+        return;
+    }
+    BlockBuilders[codes.RowCount() - 1](cell, acc);
+    acc[15] += codes.PositionZeroCodes();
+}
+
+// A block's samples, packed; flat blocks need no transform and no clamp.
+template <class Lanes>
+void PackBlock(BlockCodes codes, u32* cell, PackedSamples& out)
+{
+    if (codes.IsFlat()) {
+        const u32 fill = (u32(value0coef[codes.FlatDc()]) >> AccumulatorShift) * 0x01010101u;
+        for (u32& word : out.word)
+            word = fill;
+        return;
+    }
+    PackBuilders<Lanes>[codes.RowCount() - 1](cell, codes.PositionZeroCodes(), out);
 }
 
 // The band's last V block: a dark flat top half stands for a block the camera did not
@@ -390,27 +521,51 @@ void RepairOrRemember(u32* acc, s32* saved)
     }
 }
 
-void WriteLuma(u8* out, s32 stride, const u32* acc)
+// Whole words go out where the destination allows it; the frame's bytes may be read
+// and written through them.
+using FrameWord = u32 __attribute__((may_alias, aligned(4)));
+
+bool WordAligned(const u8* at, s32 stride) { return ((reinterpret_cast<usize>(at) | usize(stride)) & 3) == 0; }
+
+void StoreWord(u8* at, u32 word) { *reinterpret_cast<FrameWord*>(at) = word; }
+
+// The four bytes of a packed word in two pairs PairStep bytes apart: 2 puts them at 0,
+// 1, 2, 3; 6 at 0, 1, 6, 7.
+template <s32 PairStep>
+void StoreBytes(u8* at, u32 word)
 {
-#pragma GCC unroll 4
-    for (s32 r = 0; r < 4; ++r)
-#pragma GCC unroll 4
-        for (s32 c = 0; c < 4; ++c)
-            out[r * stride + c] = SampleOf(acc[4 * r + c]);
+    at[0] = u8(word);
+    at[1] = u8(word >> 8);
+    at[PairStep] = u8(word >> 16);
+    at[PairStep + 1] = u8(word >> 24);
 }
 
-// A chroma block is two lines of 8 samples: the first line interleaves block rows 0 and
-// 1, the second rows 3 and 2. Sample pairs lie PairStep bytes apart.
-template <s32 PairStep>
-void WriteChroma(u8* first, u8* second, const u32* acc)
+void StoreLuma(u8* out, s32 stride, const PackedSamples& samples, bool aligned)
 {
 #pragma GCC unroll 4
-    for (s32 c = 0; c < 4; ++c) {
-        first[PairStep * c] = SampleOf(acc[c]);
-        first[PairStep * c + 1] = SampleOf(acc[4 + c]);
-        second[PairStep * c] = SampleOf(acc[12 + c]);
-        second[PairStep * c + 1] = SampleOf(acc[8 + c]);
+    for (s32 r = 0; r < 4; ++r) {
+        if (aligned)
+            StoreWord(out + r * stride, samples.word[r]);
+        else
+            StoreBytes<2>(out + r * stride, samples.word[r]);
     }
+}
+
+// A chroma block is two lines of 8 samples, sample pairs PairStep bytes apart.
+template <s32 PairStep>
+void StoreChroma(u8* first, u8* second, const PackedSamples& samples, bool aligned)
+{
+    if (PairStep == 2 && aligned) {
+        StoreWord(first, samples.word[0]);
+        StoreWord(first + 4, samples.word[1]);
+        StoreWord(second, samples.word[2]);
+        StoreWord(second + 4, samples.word[3]);
+        return;
+    }
+    StoreBytes<PairStep>(first, samples.word[0]);
+    StoreBytes<PairStep>(first + 2 * PairStep, samples.word[1]);
+    StoreBytes<PairStep>(second, samples.word[2]);
+    StoreBytes<PairStep>(second + 2 * PairStep, samples.word[3]);
 }
 
 template <bool Planar>
@@ -427,17 +582,25 @@ void DecodeBand(CameraTable* table, const u8* src, s32 readable, u8* y, u8* u, u
 #pragma GCC unroll 16
     for (u32& value : cell)
         value = 0;
+    PackedSamples samples;
 
     // Interleaved lines carry 4 luma and 2 chroma bytes per 4 samples.
     const s32 line = Planar ? view_width : 3 * view_width / 2;
+    const bool luma_aligned = Planar && WordAligned(y, line);
     u8* luma = y;
     for (s32 block = 0; block < LumaBlocks; ++block) {
-        if (!DecodeBlock(in, luma_level, camera_param, cell, acc))
+        const BlockCodes codes = DecodeBlock(in, luma_level, camera_param, cell);
+        if (codes.EndsBand())
             return;
-        if (camera_param == DoubledLumaParam)
+        if (camera_param == DoubledLumaParam) {
+            Accumulators(codes, cell, acc);
             for (u32& value : acc)
                 value <<= 1;
-        WriteLuma(luma, line, acc);
+            PackAccumulators<LumaLanes>(acc, samples);
+        } else {
+            PackBlock<LumaLanes>(codes, cell, samples);
+        }
+        StoreLuma(luma, line, samples, luma_aligned);
         luma += Planar ? 4 : 6;
     }
 
@@ -446,13 +609,20 @@ void DecodeBand(CameraTable* table, const u8* src, s32 readable, u8* y, u8* u, u
     // Interleaved, U sits in band lines 0 and 2 and V in lines 1 and 3.
     const s32 second_line = Planar ? chroma_line : 2 * chroma_line;
     u8* chroma[2] = {Planar ? u : y + 4, Planar ? v : y + 4 + chroma_line};
+    const bool chroma_aligned = Planar && WordAligned(u, chroma_line) && WordAligned(v, 0);
     for (s32 block = 0; block < ChromaBlocks; ++block) {
-        if (!DecodeBlock(in, chroma_level, camera_param, cell, acc))
+        const BlockCodes codes = DecodeBlock(in, chroma_level, camera_param, cell);
+        if (codes.EndsBand())
             return;
-        if (block == ChromaBlocks - 1 && camera_param <= MaxPositionParam)
+        if (block == ChromaBlocks - 1 && camera_param <= MaxPositionParam) {
+            Accumulators(codes, cell, acc);
             RepairOrRemember(acc, table->saved_blocks[band]);
+            PackAccumulators<ChromaLanes>(acc, samples);
+        } else {
+            PackBlock<ChromaLanes>(codes, cell, samples);
+        }
         u8*& out = chroma[block & 1];
-        WriteChroma<Planar ? 2 : 6>(out, out + second_line, acc);
+        StoreChroma<Planar ? 2 : 6>(out, out + second_line, samples, chroma_aligned);
         out += Planar ? 8 : 24;
     }
 }

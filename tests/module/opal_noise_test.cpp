@@ -25,6 +25,26 @@ void PrintTo(const NoiseCase& noise, std::ostream* out) { *out << noise.name; }
 
 class OpalNoiseTest : public ::testing::TestWithParam<NoiseCase> {};
 
+// 72 bands of random bytes; each byte ANDs `sparsity` random words.
+std::vector<u8> NoiseBands(int sparsity, int bandLength)
+{
+    std::uint64_t state = 88172645463325252ull;
+    auto next = [&state] {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        return std::uint32_t(state);
+    };
+    std::vector<u8> source(std::size_t(bandLength) * 72 + 64);
+    for (u8& byte : source) {
+        std::uint32_t bits = next();
+        for (int i = 1; i < sparsity; ++i)
+            bits &= next();
+        byte = u8(bits);
+    }
+    return source;
+}
+
 std::uint64_t Mix(std::uint64_t hash, std::uint32_t value)
 {
     return (hash ^ value) * 1099511628211ull;
@@ -33,21 +53,8 @@ std::uint64_t Mix(std::uint64_t hash, std::uint32_t value)
 TEST_P(OpalNoiseTest, DecodesToItsRecordedOutput)
 {
     const NoiseCase& noise = GetParam();
-    std::uint64_t state = 88172645463325252ull;
-    auto next = [&state] {
-        state ^= state << 13;
-        state ^= state >> 7;
-        state ^= state << 17;
-        return std::uint32_t(state);
-    };
     const int bandLength = opal::BudgetFor(noise.cameraParam);
-    std::vector<u8> source(std::size_t(bandLength) * 72 + 64);
-    for (u8& byte : source) {
-        std::uint32_t bits = next();
-        for (int i = 1; i < noise.sparsity; ++i)
-            bits &= next();
-        byte = u8(bits);
-    }
+    const std::vector<u8> source = NoiseBands(noise.sparsity, bandLength);
     static opal::CameraTable table;
     tavix_init_decompress_Opal(645, noise.cameraParam, nullptr, &table);
     std::vector<u8> frame(352 * 288 * 3 / 2);
@@ -76,5 +83,55 @@ INSTANTIATE_TEST_SUITE_P(
                       NoiseCase{"VerySparse", 10, 4, 0x3774de9e9a1d810cull},
                       NoiseCase{"NoScanStartOrRepair", 100, 2, 0x6347366f7d8c16cfull}),
     [](const ::testing::TestParamInfo<NoiseCase>& info) { return std::string(info.param.name); });
+
+// A planar frame whose lines or start are not whole words apart gets its samples byte
+// by byte: the same samples as a frame that takes them a word at a time.
+struct OffsetCase {
+    const char* name;
+    int viewWidth;
+    int offsetX;
+};
+
+void PrintTo(const OffsetCase& offset, std::ostream* out) { *out << offset.name; }
+
+class OpalOutputAlignmentTest : public ::testing::TestWithParam<OffsetCase> {};
+
+TEST_P(OpalOutputAlignmentTest, GivesTheSamplesOfAWordAlignedFrame)
+{
+    const OffsetCase& at = GetParam();
+    const int bandLength = opal::BudgetFor(10);
+    const std::vector<u8> source = NoiseBands(2, bandLength);
+    static opal::CameraTable table;
+    const tavi_coord image{352, 288};
+    auto decode = [&](int viewWidth, int offsetX) {
+        const tavi_coord view{viewWidth, 288}, offset{offsetX, 0};
+        std::vector<u8> frame(std::size_t(viewWidth * 288 * 3 / 2), u8(0x55));
+        tavix_init_decompress_Opal(645, 10, nullptr, &table);
+        tavix_decompress_Opal(&image, &view, &offset, source.data(), frame.data(), TAVI_FLAG_PLANAR, &table,
+                              bandLength);
+        return frame;
+    };
+    const std::vector<u8> aligned = decode(352, 0);
+    const std::vector<u8> shifted = decode(at.viewWidth, at.offsetX);
+    const int lumaSize = at.viewWidth * 288;
+    for (int line = 0; line < 288; ++line)
+        for (int x = 0; x < 352; ++x)
+            ASSERT_EQ(shifted[std::size_t(line * at.viewWidth + at.offsetX + x)], aligned[std::size_t(line * 352 + x)])
+                << "Y " << x << "," << line;
+    for (int plane = 0; plane < 2; ++plane)
+        for (int line = 0; line < 144; ++line)
+            for (int x = 0; x < 176; ++x)
+                ASSERT_EQ(shifted[std::size_t(lumaSize + plane * lumaSize / 4 + line * at.viewWidth / 2 +
+                                              at.offsetX / 2 + x)],
+                          aligned[std::size_t(352 * 288 + plane * 352 * 72 + line * 176 + x)])
+                    << (plane ? "V " : "U ") << x << "," << line;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Offsets, OpalOutputAlignmentTest,
+    ::testing::Values(OffsetCase{"OddStart", 356, 1}, OffsetCase{"HalfWordStart", 356, 2},
+                      OffsetCase{"OddChromaStart", 360, 2}, OffsetCase{"LinesNotWholeWords", 354, 0},
+                      OffsetCase{"ChromaLinesNotWholeWords", 356, 0}),
+    [](const ::testing::TestParamInfo<OffsetCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
