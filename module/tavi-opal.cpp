@@ -3,7 +3,6 @@
 #include "tavi-opal.h"
 
 #include "tavi-layout.h"
-#include "tavi-bit-reader.h"
 
 namespace opal {
 
@@ -175,12 +174,20 @@ constexpr s32 WeightProducts[6] = {178 * 178, 178 * 237, 178 * 98, 237 * 237, 23
 // A coefficient x at scan position P adds Basis[u][r] * Basis[v][c] * x to the
 // accumulator of row r, column c. The sums are exact modulo 2^32 (the accumulators wrap
 // like the 32-bit registers they stand for), so the block gathers its coefficients by
-// frequency first and applies the basis once, a row pass then a column pass, which
+// position first and applies the basis once, a row pass then a column pass, which
 // gives the very same accumulators as adding each coefficient's whole pattern.
-constexpr u8 CellOf(s32 position) { return u8(4 * ScanU[position] + ScanV[position]); }
-constexpr u8 Cells[16] = {CellOf(0),  CellOf(1),  CellOf(2),  CellOf(3), CellOf(4),  CellOf(5),
-                          CellOf(6),  CellOf(7),  CellOf(8),  CellOf(9), CellOf(10), CellOf(11),
-                          CellOf(12), CellOf(13), CellOf(14), CellOf(15)};
+// coef[p] holds the coefficient of scan position p; Positions.at[u][v] finds it.
+struct PositionTable {
+    u8 at[4][4];
+};
+constexpr PositionTable BuildPositions()
+{
+    PositionTable built{};
+    for (u8 p = 0; p < 16; ++p)
+        built.at[ScanU[p]][ScanV[p]] = p;
+    return built;
+}
+constexpr PositionTable Positions = BuildPositions();
 
 constexpr u32 Even = 178;  // Basis weights: frequencies 0 and 2 ...
 constexpr u32 High = 237;  // ... and 1 and 3
@@ -203,17 +210,18 @@ template <s32 Step, bool Has1, bool Has2, bool Has3>
 }
 
 // The row pass: each vertical frequency below RowCount gets its horizontal basis
-// applied, rows[4 * u + c]. The cells it read are left zero for the next block; the
-// cells of higher frequencies are zero already.
+// applied, rows[4 * u + c]. The coefficients it read are left zero for the next block;
+// those of higher frequencies are zero already.
 template <u32 RowCount>
-[[gnu::always_inline]] inline void RowPass(u32* cell, u32* rows)
+[[gnu::always_inline]] inline void RowPass(u32* coef, u32* rows)
 {
 #pragma GCC unroll 4
-    for (u32 u = 0; u < RowCount; ++u) {
-        ApplyBasis<1, true, true, true>(cell[4 * u], cell[4 * u + 1], cell[4 * u + 2], cell[4 * u + 3], rows + 4 * u);
+    for (s32 u = 0; u < s32(RowCount); ++u) {
+        ApplyBasis<1, true, true, true>(coef[Positions.at[u][0]], coef[Positions.at[u][1]], coef[Positions.at[u][2]],
+                                        coef[Positions.at[u][3]], rows + 4 * u);
 #pragma GCC unroll 4
-        for (u32 c = 0; c < 4; ++c)
-            cell[4 * u + c] = 0;
+        for (s32 v = 0; v < 4; ++v)
+            coef[Positions.at[u][v]] = 0;
     }
 }
 
@@ -228,10 +236,10 @@ template <u32 RowCount>
 
 // The block's sixteen accumulators, for the blocks that need them whole.
 template <u32 RowCount>
-void BlockFromCoefficients(u32* cell, u32* acc)
+void BlockFromCoefficients(u32* coef, u32* acc)
 {
     u32 rows[16];
-    RowPass<RowCount>(cell, rows);
+    RowPass<RowCount>(coef, rows);
 #pragma GCC unroll 4
     for (s32 c = 0; c < 4; ++c) {
         u32 column[4];
@@ -242,7 +250,7 @@ void BlockFromCoefficients(u32* cell, u32* acc)
     }
 }
 
-using BlockBuilder = void (*)(u32* cell, u32* acc);
+using BlockBuilder = void (*)(u32* coef, u32* acc);
 constexpr BlockBuilder BlockBuilders[4] = {
     BlockFromCoefficients<1>, BlockFromCoefficients<2>, BlockFromCoefficients<3>, BlockFromCoefficients<4>};
 
@@ -279,10 +287,10 @@ struct ChromaLanes {
 // 0..255: the pass then runs again, clamping. last_extra is what the codes on scan
 // position 0 add to the last accumulator.
 template <u32 RowCount, class Lanes>
-void PackFromCoefficients(u32* cell, u32 last_extra, PackedSamples& out)
+void PackFromCoefficients(u32* coef, u32 last_extra, PackedSamples& out)
 {
     u32 rows[16];
-    RowPass<RowCount>(cell, rows);
+    RowPass<RowCount>(coef, rows);
     u32 word[4] = {0, 0, 0, 0};
     u32 spread = 0;  // all samples ORed: above 255 when one leaves the range
 #pragma GCC unroll 4
@@ -317,7 +325,7 @@ void PackFromCoefficients(u32* cell, u32 last_extra, PackedSamples& out)
 }
 
 template <class Lanes>
-using PackBuilder = void (*)(u32* cell, u32 last_extra, PackedSamples& out);
+using PackBuilder = void (*)(u32* coef, u32 last_extra, PackedSamples& out);
 template <class Lanes>
 constexpr PackBuilder<Lanes> PackBuilders[4] = {
     PackFromCoefficients<1, Lanes>, PackFromCoefficients<2, Lanes>, PackFromCoefficients<3, Lanes>,
@@ -381,106 +389,237 @@ void BuildSignMagnitudeTable()
         }
 }
 
-// The band's bits and its budget: no block or code starts once the reader has reached
-// the budget's end. A code begun just before it may take up to BudgetLookAhead bytes
-// more, which the reader still serves, but never past the frame's last byte: beyond
-// it the reader supplies zero bits.
-struct BandReader : TaviBitReader {
-    static constexpr s32 BudgetLookAhead = 2;
-    const u8* budget_end;
+// The variable-length codes by the next 6 bits of the stream, as the block decoder
+// takes them in one load: the length in bits 0-4 (a shift by the whole word shifts by
+// its low byte), the run in bits 8-11 and the signed level in bits 16-31; escape and
+// end of block are flagged in bits 5 and 6.
+constexpr u32 EscapeFlag = 1u << 5;
+constexpr u32 EndFlag = 1u << 6;
 
-    BandReader(const u8* band, s32 budget, s32 readable)
-        : TaviBitReader(band + 1, band + Smaller(budget + BudgetLookAhead, readable)), budget_end(band + budget)
+constexpr u32 CodeWordOf(const CodeEntry& entry)
+{
+    if (entry.kind == CodeEscape)
+        return EscapeFlag;
+    if (entry.kind == CodeEnd)
+        return EndFlag | 2;
+    const s32 level = Multipliers[entry.level_selector >> 5];
+    return entry.length | u32(entry.run) << 8 | u32(level) << 16;
+}
+
+// The decoder's own constant tables, under one base address.
+struct DecodingTables {
+    u32 code[64];
+    u8 row_count[16];
+    // By quantiser level, selector and scan position: the step's log2 in bits 0-7, the
+    // position's vertical frequency as a bit in bits 8-11, the escape width from bit 16.
+    u32 step[8][4][16];
+};
+
+constexpr u32 StepShiftMask = 255;
+constexpr u32 RowBitShift = 8;
+constexpr u32 EscapeWidthShift = 16;
+
+constexpr u32 Log2(u32 step)
+{
+    u32 bits = 0;
+    while (step > 1) {
+        step >>= 1;
+        ++bits;
+    }
+    return bits;
+}
+
+constexpr DecodingTables BuildDecodingTables()
+{
+    DecodingTables built{};
+    for (s32 i = 0; i < 64; ++i)
+        built.code[i] = CodeWordOf(table.entry[i]);
+    for (s32 j = 0; j < 8; ++j)
+        for (s32 k = 0; k < 4; ++k)
+            for (s32 p = 0; p < 16; ++p)
+                built.step[j][k][p] = Log2(qzz[j][k][p]) | (1u << ScanU[p]) << RowBitShift |
+                                      bitzz[j][k][p] << EscapeWidthShift;
+    // Rows of the basis a block needs, by the set of vertical frequencies holding a
+    // coefficient: up to the highest.
+    for (u32 rows = 0; rows < 16; ++rows)
+        built.row_count[rows] = rows >= 8 ? 4 : rows >= 4 ? 3 : rows >= 2 ? 2 : 1;
+    return built;
+}
+
+constexpr DecodingTables Decoding = BuildDecodingTables();
+
+// The band's bits, fetched into a 32-bit buffer two bytes at a time, never at or past
+// `end` (the band's budget and look-ahead, or the frame's last byte): zero bits from
+// there on.
+//
+// The budget: the band ends before the first block or code at which a reader fetching
+// one byte at a time, and only while it held fewer than 13 bits before a block header
+// or 17 before a code, would have reached the budget's end. That reader's fetching
+// depends only on how far the codes reach, so the decoder finds the block or code that
+// is the band's last from the bits consumed: the one whose start plus its 13 or 17 bits
+// goes beyond 8 * (budget - 2) bits after byte 0. A last block header or code completes
+// its block only when it is an end of block; the band ends after that block.
+struct BandBits {
+    static constexpr s32 BudgetLookAhead = 2;
+    static constexpr s32 CodeBits = 17;
+    static constexpr s32 HeaderBits = 13;
+
+    const u8* next;
+    const u8* end;
+    u32 bits;   // the unread bits, the next one lowest
+    s32 held;   // how many of them are valid
+    s32 ahead;  // bits fetched minus 8 * (budget - 2): a unit of W bits starting with held
+                // bits in hand is the band's last when held < ahead + W
+
+    BandBits(const u8* band, s32 budget, s32 readable)
+        : next(band + 1), end(band + Smaller(budget + BudgetLookAhead, readable)), bits(0), held(0),
+          ahead(-8 * (budget - 2))
     {
+        // A reader that stops short of the budget's end never reaches it: no unit is last.
+        if (end < band + budget)
+            ahead = -(1 << 30);
     }
     static constexpr s32 Smaller(s32 a, s32 b) { return a < b ? a : b; }
-    bool Exhausted() const { return next >= budget_end; }
+
+    // Two more bytes into a buffer of `held` valid bits; only while held <= 16, so that
+    // they fit. The block decoder keeps its buffer in registers and passes it here.
+    void Refill(u32& buffer, s32& valid)
+    {
+        u32 chunk;
+        if (end - next >= 2) {
+            chunk = u32(next[0]) | u32(next[1]) << 8;
+            next += 2;
+        } else {
+            chunk = next < end ? u32(*next++) : 0;
+        }
+        buffer |= chunk << valid;
+        valid += 16;
+        ahead += 16;
+    }
+    void Fill(s32 wanted)
+    {
+        while (held < wanted)
+            Refill(bits, held);
+    }
+    bool Last(s32 wanted) const { return held < ahead + wanted; }
+    // Below it, a code needs a refill or is the band's last: one test per code.
+    s32 CodeThreshold() const { return ahead > 0 ? ahead + CodeBits : CodeBits; }
+    u32 Peek(u32 count) const { return bits & ((1u << count) - 1); }
+    void Drop(u32 count)
+    {
+        bits >>= count;
+        held -= s32(count);
+    }
 };
 
 // What decoding a block's codes found: the band's end, a flat block (its DC value),
-// or coefficients gathered in the cells (the highest vertical frequency holding one,
-// and how many codes landed on scan position 0).
+// or coefficients gathered in coef (the rows they need, and how many codes landed on
+// scan position 0); and whether the band ends after this block.
 struct BlockCodes {
     static constexpr u32 BandEnds = 0;
     static constexpr u32 Flat = 1u << 31;
+    static constexpr u32 LastOfBand = 1u << 30;
     static constexpr u32 Coefficients = 1u << 2;
     static constexpr u32 PositionZeroShift = 3;
 
     u32 outcome;
 
     bool EndsBand() const { return outcome == BandEnds; }
+    bool IsLast() const { return outcome & LastOfBand; }
     bool IsFlat() const { return outcome & Flat; }
     u32 FlatDc() const { return outcome & 511; }
     u32 RowCount() const { return (outcome & 3) + 1; }
-    u32 PositionZeroCodes() const { return (outcome & ~Flat) >> PositionZeroShift; }
+    u32 PositionZeroCodes() const { return (outcome & ~(Flat | LastOfBand)) >> PositionZeroShift; }
 };
 
-// Decodes the next block's codes; cell is the band's coefficient scratch, all zero
-// between blocks.
-BlockCodes DecodeBlockFrom(BandReader& in, u32 level, s32 camera_param, u32* cell)
+// The codes of a block with coefficients, after its header, up to its end of block:
+// the coefficients go to coef, the rest of what they found to the result. The reader
+// works on a copy that the compiler keeps in registers through the block.
+[[gnu::noinline]] BlockCodes DecodeCodes(BandBits& in, const u32* steps, u32 position, u32* coef)
 {
-    if (in.Exhausted())
-        return {BlockCodes::BandEnds};
-    in.Fill(13);
+    // Only the buffer lives in registers; the rest of the reader is needed at refills.
+    u32 bits = in.bits;
+    s32 held = in.held;
+    u32 rows = 1 << RowBitShift;  // bit 8 + u: vertical frequency u holds a coefficient
+    u32 position_zero = 0;        // codes that landed on position 0 add 1 to the last sample
+    u32 last = 0;
+    s32 threshold = in.CodeThreshold();
+    for (;;) {
+        if (held < threshold) {
+            while (held < BandBits::CodeBits)
+                in.Refill(bits, held);
+            threshold = in.CodeThreshold();
+            if (held < in.ahead + BandBits::CodeBits) {  // the band's last code
+                if ((bits & 3) != 0)
+                    return {BlockCodes::BandEnds};
+                last = BlockCodes::LastOfBand;
+            }
+        }
+        const u32 code = Decoding.code[bits & 63];
+        u32 value;
+        u32 step;
+        if ((code & (EscapeFlag | EndFlag)) == 0) {
+            position = (position + (code >> 8)) & 15;
+            bits >>= code & 31;
+            held -= s32(code & 31);
+            if (position == 0) {  // no coefficient lives there
+                ++position_zero;
+                continue;
+            }
+            step = steps[position];
+            // Steps are powers of two: the dequantised level is the multiplier shifted.
+            value = u32(s32(code) >> 16) << (step & StepShiftMask);
+        } else if (code & EscapeFlag) {
+            position = (position + 1 + ((bits >> 3) & 15)) & 15;
+            step = steps[position];
+            const u32 width = step >> EscapeWidthShift;
+            const u32 field = (bits >> 7) & 511;
+            bits >>= width + EscapeFixedBits;
+            held -= s32(width + EscapeFixedBits);
+            // Position 0 has no row of magnitudes: it consumes its bits and adds nothing.
+            if (position == 0) {
+                ++position_zero;
+                continue;
+            }
+            value = u32(table_val[width][field]) << (step & StepShiftMask);
+        } else {
+            bits >>= 2;
+            held -= 2;
+            break;
+        }
+        coef[position] += value;
+        rows |= step;
+    }
+    in.bits = bits;
+    in.held = held;
+    return {BlockCodes::Coefficients | last | (Decoding.row_count[(rows >> RowBitShift) & 15] - 1u) |
+            position_zero << BlockCodes::PositionZeroShift};
+}
+
+// Decodes the next block's codes; coef is the band's coefficient scratch, all zero
+// between blocks.
+[[gnu::always_inline]] inline BlockCodes DecodeBlockFrom(BandBits& in, u32 level, s32 camera_param, u32* coef)
+{
+    in.Fill(BandBits::HeaderBits);
+    const bool last = in.Last(BandBits::HeaderBits);
     const u32 selector = in.Peek(2);
     const u32 dc = (in.bits >> 2) & 511;
     in.Drop(11);
     if (in.Peek(2) == 0) {  // end of block at once: a flat block, rounded
         in.Drop(2);
-        return {BlockCodes::Flat | dc};
+        return {BlockCodes::Flat | (last ? BlockCodes::LastOfBand : 0) | dc};
     }
+    if (last)
+        return {BlockCodes::BandEnds};
     // valuesDC[dc] is the DC weight product times dc: dc is the coefficient at (0, 0).
-    cell[0] = dc;
-    u32 top = 0;            // the highest cell written: its row is the highest frequency
-    u32 position_zero = 0;  // codes that landed on position 0 add 1 to the last sample
-
-    const QuantBits* steps = qb[level][selector];
+    coef[0] = dc;
     // Mid-grey DC starts the scan one before position 0. Unsigned, the wrap stays modulo 16.
-    u32 position = (camera_param <= MaxPositionParam && dc == 256) ? ~0u : 0u;
-    for (;;) {
-        if (in.Exhausted())
-            return {BlockCodes::BandEnds};
-        in.Fill(17);
-        const CodeEntry& code = table.entry[in.Peek(6)];
-        u32 value;
-        if (code.kind == CodeLevel) {
-            position = (position + code.run) & 15;
-            // Steps are powers of two: the dequantised level is the multiplier shifted.
-            value = u32(Multipliers[code.level_selector >> 5]) << steps[position].shift;
-            in.Drop(code.length);
-        } else if (code.kind == CodeEscape) {
-            position = (position + 1 + ((in.bits >> 3) & 15)) & 15;
-            const QuantBits& escape = steps[position];
-            // Position 0 has no row of magnitudes: it consumes its bits and adds nothing.
-            value = position == 0 ? 0 : u32(table_val[escape.width][(in.bits >> 7) & 511]) << escape.shift;
-            in.Drop(escape.width + EscapeFixedBits);
-        } else {
-            in.Drop(2);
-            break;
-        }
-        if (position == 0) {  // no coefficient lives there
-            ++position_zero;
-            continue;
-        }
-        const u32 at = Cells[position];
-        cell[at] += value;
-        if (at > top)
-            top = at;
-    }
-    return {BlockCodes::Coefficients | (top >> 2) | position_zero << BlockCodes::PositionZeroShift};
-}
-
-// The reader works on a copy that the compiler keeps in registers through the block.
-BlockCodes DecodeBlock(BandReader& reader, u32 level, s32 camera_param, u32* cell)
-{
-    BandReader in = reader;
-    const BlockCodes codes = DecodeBlockFrom(in, level, camera_param, cell);
-    reader = in;
-    return codes;
+    const u32 position = (camera_param <= MaxPositionParam && dc == 256) ? ~0u : 0u;
+    return DecodeCodes(in, Decoding.step[level][selector], position, coef);
 }
 
 // The accumulators of a block, for the blocks whose samples need more than a pass.
-void Accumulators(BlockCodes codes, u32* cell, u32* acc)
+void Accumulators(BlockCodes codes, u32* coef, u32* acc)
 {
     if (codes.IsFlat()) {
         const u32 flat = u32(value0coef[codes.FlatDc()]);
@@ -489,13 +628,13 @@ void Accumulators(BlockCodes codes, u32* cell, u32* acc)
             acc[i] = flat;
         return;
     }
-    BlockBuilders[codes.RowCount() - 1](cell, acc);
+    BlockBuilders[codes.RowCount() - 1](coef, acc);
     acc[15] += codes.PositionZeroCodes();
 }
 
 // A block's samples, packed; flat blocks need no transform and no clamp.
 template <class Lanes>
-void PackBlock(BlockCodes codes, u32* cell, PackedSamples& out)
+void PackBlock(BlockCodes codes, u32* coef, PackedSamples& out)
 {
     if (codes.IsFlat()) {
         const u32 fill = (u32(value0coef[codes.FlatDc()]) >> AccumulatorShift) * 0x01010101u;
@@ -503,7 +642,7 @@ void PackBlock(BlockCodes codes, u32* cell, PackedSamples& out)
             word = fill;
         return;
     }
-    PackBuilders<Lanes>[codes.RowCount() - 1](cell, codes.PositionZeroCodes(), out);
+    PackBuilders<Lanes>[codes.RowCount() - 1](coef, codes.PositionZeroCodes(), out);
 }
 
 // The band's last V block: a dark flat top half stands for a block the camera did not
@@ -572,15 +711,15 @@ template <bool Planar>
 void DecodeBand(CameraTable* table, const u8* src, s32 readable, u8* y, u8* u, u8* v, s32 view_width, s32 band)
 {
     const s32 camera_param = table->camera_param;
-    BandReader in(src, BudgetFor(camera_param), readable);
+    BandBits in(src, BudgetFor(camera_param), readable);
     in.Fill(3);
     const u32 luma_level = in.Peek(3);
     in.Drop(3);
     u32 acc[16];
-    u32 cell[16];
+    u32 coef[16];
     // Stored one by one: the module links no memset.
 #pragma GCC unroll 16
-    for (u32& value : cell)
+    for (u32& value : coef)
         value = 0;
     PackedSamples samples;
 
@@ -589,18 +728,20 @@ void DecodeBand(CameraTable* table, const u8* src, s32 readable, u8* y, u8* u, u
     const bool luma_aligned = Planar && WordAligned(y, line);
     u8* luma = y;
     for (s32 block = 0; block < LumaBlocks; ++block) {
-        const BlockCodes codes = DecodeBlock(in, luma_level, camera_param, cell);
+        const BlockCodes codes = DecodeBlockFrom(in, luma_level, camera_param, coef);
         if (codes.EndsBand())
             return;
         if (camera_param == DoubledLumaParam) {
-            Accumulators(codes, cell, acc);
+            Accumulators(codes, coef, acc);
             for (u32& value : acc)
                 value <<= 1;
             PackAccumulators<LumaLanes>(acc, samples);
         } else {
-            PackBlock<LumaLanes>(codes, cell, samples);
+            PackBlock<LumaLanes>(codes, coef, samples);
         }
         StoreLuma(luma, line, samples, luma_aligned);
+        if (codes.IsLast())
+            return;
         luma += Planar ? 4 : 6;
     }
 
@@ -611,18 +752,20 @@ void DecodeBand(CameraTable* table, const u8* src, s32 readable, u8* y, u8* u, u
     u8* chroma[2] = {Planar ? u : y + 4, Planar ? v : y + 4 + chroma_line};
     const bool chroma_aligned = Planar && WordAligned(u, chroma_line) && WordAligned(v, 0);
     for (s32 block = 0; block < ChromaBlocks; ++block) {
-        const BlockCodes codes = DecodeBlock(in, chroma_level, camera_param, cell);
+        const BlockCodes codes = DecodeBlockFrom(in, chroma_level, camera_param, coef);
         if (codes.EndsBand())
             return;
         if (block == ChromaBlocks - 1 && camera_param <= MaxPositionParam) {
-            Accumulators(codes, cell, acc);
+            Accumulators(codes, coef, acc);
             RepairOrRemember(acc, table->saved_blocks[band]);
             PackAccumulators<ChromaLanes>(acc, samples);
         } else {
-            PackBlock<ChromaLanes>(codes, cell, samples);
+            PackBlock<ChromaLanes>(codes, coef, samples);
         }
         u8*& out = chroma[block & 1];
         StoreChroma<Planar ? 2 : 6>(out, out + second_line, samples, chroma_aligned);
+        if (codes.IsLast())
+            return;
         out += Planar ? 8 : 24;
     }
 }
