@@ -196,13 +196,21 @@ static_assert(Basis[0][0] == s32(Even) && Basis[1][0] == s32(High) && Basis[3][0
 
 // out[k * Step] = sum over frequencies f of x_f * Basis[f][k], with the basis's
 // symmetry: the even frequencies give the same pair mirrored, the odd ones opposite.
+// A product with a basis weight as one multiply instruction: left to itself, the
+// compiler spells 237 and 98 out in three shifts and adds.
+[[gnu::always_inline]] inline u32 Weighted(u32 x, u32 weight)
+{
+    asm("" : "+r"(weight));
+    return x * weight;
+}
+
 template <s32 Step, bool Has1, bool Has2, bool Has3>
 [[gnu::always_inline]] inline void ApplyBasis(u32 x0, u32 x1, u32 x2, u32 x3, u32* out)
 {
-    const u32 even0 = Even * (Has2 ? x0 + x2 : x0);
-    const u32 even1 = Even * (Has2 ? x0 - x2 : x0);
-    const u32 odd0 = (Has1 ? High * x1 : 0) + (Has3 ? Low * x3 : 0);
-    const u32 odd1 = (Has1 ? Low * x1 : 0) - (Has3 ? High * x3 : 0);
+    const u32 even0 = Weighted(Has2 ? x0 + x2 : x0, Even);
+    const u32 even1 = Has2 ? Weighted(x0 - x2, Even) : even0;
+    const u32 odd0 = (Has1 ? Weighted(x1, High) : 0) + (Has3 ? Weighted(x3, Low) : 0);
+    const u32 odd1 = (Has1 ? Weighted(x1, Low) : 0) - (Has3 ? Weighted(x3, High) : 0);
     out[0] = even0 + odd0;
     out[Step] = even1 + odd1;
     out[2 * Step] = even1 - odd1;
@@ -459,51 +467,75 @@ constexpr DecodingTables Decoding = BuildDecodingTables();
 // is the band's last from the bits consumed: the one whose start plus its 13 or 17 bits
 // goes beyond 8 * (budget - 2) bits after byte 0. A last block header or code completes
 // its block only when it is an end of block; the band ends after that block.
+//
+// Most of a band is far from both ends: while `next` is at most `fast_end`, two more
+// bytes lie before `end`, and no unit can be the last, since none reaches past the bits
+// fetched. There a refill takes two bytes unchecked and a code tests only its bits.
 struct BandBits {
     static constexpr s32 BudgetLookAhead = 2;
     static constexpr s32 CodeBits = 17;
     static constexpr s32 HeaderBits = 13;
+    static constexpr s32 Unreachable = 1 << 30;
 
     const u8* next;
+    const u8* fast_end;
+    const u8* refill_end;  // the last `next` from which two bytes keep it within fast_end
     const u8* end;
-    u32 bits;   // the unread bits, the next one lowest
-    s32 held;   // how many of them are valid
-    s32 ahead;  // bits fetched minus 8 * (budget - 2): a unit of W bits starting with held
-                // bits in hand is the band's last when held < ahead + W
+    const u8* first;
+    u32 bits;    // the unread bits, the next one lowest
+    s32 held;    // how many of them are valid
+    s32 zeros;   // zero bits supplied past end
+    s32 limit;   // 8 * (budget - 2), or Unreachable when end stops short of the budget
 
     BandBits(const u8* band, s32 budget, s32 readable)
-        : next(band + 1), end(band + Smaller(budget + BudgetLookAhead, readable)), bits(0), held(0),
-          ahead(-8 * (budget - 2))
+        : next(band + 1), fast_end(band), refill_end(band), end(band + Smaller(budget + BudgetLookAhead, readable)),
+          first(band + 1), bits(0), held(0), zeros(0), limit(8 * (budget - 2))
     {
         // A reader that stops short of the budget's end never reaches it: no unit is last.
         if (end < band + budget)
-            ahead = -(1 << 30);
+            limit = Unreachable;
+        // Band byte offsets; at most band, `next` (from band + 1) is never within them.
+        const s32 fast = Smaller(budget - 1, readable - 2);
+        if (fast > 0)
+            fast_end = band + fast;
+        if (fast > 2)
+            refill_end = band + fast - 2;
     }
     static constexpr s32 Smaller(s32 a, s32 b) { return a < b ? a : b; }
 
-    // Two more bytes into a buffer of `held` valid bits; only while held <= 16, so that
-    // they fit. The block decoder keeps its buffer in registers and passes it here.
+    bool NearAnEnd() const { return next > fast_end; }
+
+    // Two more bytes into a buffer of `valid` bits; only while valid <= 16, so that they
+    // fit. The block decoder keeps its buffer in registers and passes it here.
     void Refill(u32& buffer, s32& valid)
     {
-        u32 chunk;
-        if (end - next >= 2) {
+        u32 chunk = 0;
+        if (!NearAnEnd()) {
             chunk = u32(next[0]) | u32(next[1]) << 8;
             next += 2;
         } else {
-            chunk = next < end ? u32(*next++) : 0;
+            for (s32 byte = 0; byte < 2; ++byte) {
+                if (next < end)
+                    chunk |= u32(*next++) << (8 * byte);
+                else
+                    zeros += 8;
+            }
         }
         buffer |= chunk << valid;
         valid += 16;
-        ahead += 16;
     }
-    void Fill(s32 wanted)
+    void Fill(u32& buffer, s32& valid, s32 wanted)
     {
-        while (held < wanted)
-            Refill(bits, held);
+        while (valid < wanted)
+            Refill(buffer, valid);
     }
-    bool Last(s32 wanted) const { return held < ahead + wanted; }
-    // Below it, a code needs a refill or is the band's last: one test per code.
-    s32 CodeThreshold() const { return ahead > 0 ? ahead + CodeBits : CodeBits; }
+    void Fill(s32 wanted) { Fill(bits, held, wanted); }
+    // Whether a unit of `wanted` bits, starting with `valid` bits in hand, is the band's
+    // last; asked only near an end.
+    bool Last(s32 wanted, s32 valid) const
+    {
+        return s32(8 * (next - first)) + zeros - valid + wanted > limit;
+    }
     u32 Peek(u32 count) const { return bits & ((1u << count) - 1); }
     void Drop(u32 count)
     {
@@ -542,19 +574,9 @@ struct BlockCodes {
     s32 held = in.held;
     u32 rows = 1 << RowBitShift;  // bit 8 + u: vertical frequency u holds a coefficient
     u32 position_zero = 0;        // codes that landed on position 0 add 1 to the last sample
-    u32 last = 0;
-    s32 threshold = in.CodeThreshold();
-    for (;;) {
-        if (held < threshold) {
-            while (held < BandBits::CodeBits)
-                in.Refill(bits, held);
-            threshold = in.CodeThreshold();
-            if (held < in.ahead + BandBits::CodeBits) {  // the band's last code
-                if ((bits & 3) != 0)
-                    return {BlockCodes::BandEnds};
-                last = BlockCodes::LastOfBand;
-            }
-        }
+
+    // One code; false once it was the end of block.
+    auto decode_code = [&]() __attribute__((always_inline)) {
         const u32 code = Decoding.code[bits & 63];
         u32 value;
         u32 step;
@@ -564,7 +586,7 @@ struct BlockCodes {
             held -= s32(code & 31);
             if (position == 0) {  // no coefficient lives there
                 ++position_zero;
-                continue;
+                return true;
             }
             step = steps[position];
             // Steps are powers of two: the dequantised level is the multiplier shifted.
@@ -579,21 +601,55 @@ struct BlockCodes {
             // Position 0 has no row of magnitudes: it consumes its bits and adds nothing.
             if (position == 0) {
                 ++position_zero;
-                continue;
+                return true;
             }
             value = u32(table_val[width][field]) << (step & StepShiftMask);
         } else {
             bits >>= 2;
             held -= 2;
-            break;
+            return false;
         }
         coef[position] += value;
         rows |= step;
+        return true;
+    };
+    auto result = [&](u32 last) {
+        in.bits = bits;
+        in.held = held;
+        return BlockCodes{BlockCodes::Coefficients | last | (Decoding.row_count[(rows >> RowBitShift) & 15] - 1u) |
+                          position_zero << BlockCodes::PositionZeroShift};
+    };
+
+    // Far from the band's ends: a code only checks that its bits are in hand.
+    const u8* next = in.next;
+    for (;;) {
+        if (held < BandBits::CodeBits) {
+            if (next > in.refill_end)
+                break;
+            bits |= (u32(next[0]) | u32(next[1]) << 8) << held;
+            next += 2;
+            held += 16;
+            continue;  // a buffer that was empty takes two
+        }
+        if (!decode_code()) {
+            in.next = next;
+            return result(0);
+        }
     }
-    in.bits = bits;
-    in.held = held;
-    return {BlockCodes::Coefficients | last | (Decoding.row_count[(rows >> RowBitShift) & 15] - 1u) |
-            position_zero << BlockCodes::PositionZeroShift};
+    in.next = next;
+    // Near an end, every code asks whether it is the band's last.
+    for (;;) {
+        in.Fill(bits, held, BandBits::CodeBits);
+        if (in.NearAnEnd() && in.Last(BandBits::CodeBits, held)) {
+            if ((bits & 3) != 0)
+                return {BlockCodes::BandEnds};
+            bits >>= 2;
+            held -= 2;
+            return result(BlockCodes::LastOfBand);
+        }
+        if (!decode_code())
+            return result(0);
+    }
 }
 
 // Decodes the next block's codes; coef is the band's coefficient scratch, all zero
@@ -601,7 +657,7 @@ struct BlockCodes {
 [[gnu::always_inline]] inline BlockCodes DecodeBlockFrom(BandBits& in, u32 level, s32 camera_param, u32* coef)
 {
     in.Fill(BandBits::HeaderBits);
-    const bool last = in.Last(BandBits::HeaderBits);
+    const bool last = in.NearAnEnd() && in.Last(BandBits::HeaderBits, in.held);
     const u32 selector = in.Peek(2);
     const u32 dc = (in.bits >> 2) & 511;
     in.Drop(11);
