@@ -567,7 +567,7 @@ struct BlockCodes {
 // The codes of a block with coefficients, after its header, up to its end of block:
 // the coefficients go to coef, the rest of what they found to the result. The reader
 // works on a copy that the compiler keeps in registers through the block.
-[[gnu::noinline]] BlockCodes DecodeCodes(BandBits& in, const u32* steps, u32 position, u32* coef)
+[[gnu::always_inline]] inline BlockCodes DecodeCodes(BandBits& in, const u32* steps, u32 position, u32* coef)
 {
     // Only the buffer lives in registers; the rest of the reader is needed at refills.
     u32 bits = in.bits;
