@@ -690,7 +690,7 @@ void Accumulators(BlockCodes codes, u32* coef, u32* acc)
 
 // A block's samples, packed; flat blocks need no transform and no clamp.
 template <class Lanes>
-void PackBlock(BlockCodes codes, u32* coef, PackedSamples& out)
+[[gnu::always_inline]] inline void PackBlock(BlockCodes codes, u32* coef, PackedSamples& out)
 {
     if (codes.IsFlat()) {
         const u32 fill = (u32(value0coef[codes.FlatDc()]) >> AccumulatorShift) * 0x01010101u;
@@ -722,7 +722,7 @@ using FrameWord = u32 __attribute__((may_alias, aligned(4)));
 
 bool WordAligned(const u8* at, s32 stride) { return ((reinterpret_cast<usize>(at) | usize(stride)) & 3) == 0; }
 
-void StoreWord(u8* at, u32 word) { *reinterpret_cast<FrameWord*>(at) = word; }
+[[gnu::always_inline]] inline void StoreWord(u8* at, u32 word) { *reinterpret_cast<FrameWord*>(at) = word; }
 
 // The four bytes of a packed word in two pairs PairStep bytes apart: 2 puts them at 0,
 // 1, 2, 3; 6 at 0, 1, 6, 7.
@@ -735,7 +735,7 @@ void StoreBytes(u8* at, u32 word)
     at[PairStep + 1] = u8(word >> 24);
 }
 
-void StoreLuma(u8* out, s32 stride, const PackedSamples& samples, bool aligned)
+[[gnu::always_inline]] inline void StoreLuma(u8* out, s32 stride, const PackedSamples& samples, bool aligned)
 {
 #pragma GCC unroll 4
     for (s32 r = 0; r < 4; ++r) {
@@ -748,7 +748,7 @@ void StoreLuma(u8* out, s32 stride, const PackedSamples& samples, bool aligned)
 
 // A chroma block is two lines of 8 samples, sample pairs PairStep bytes apart.
 template <s32 PairStep>
-void StoreChroma(u8* first, u8* second, const PackedSamples& samples, bool aligned)
+[[gnu::always_inline]] inline void StoreChroma(u8* first, u8* second, const PackedSamples& samples, bool aligned)
 {
     if (PairStep == 2 && aligned) {
         StoreWord(first, samples.word[0]);
