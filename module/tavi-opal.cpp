@@ -217,45 +217,40 @@ template <s32 Step, bool Has1, bool Has2, bool Has3>
     out[3 * Step] = even0 - odd0;
 }
 
-// The row pass: each vertical frequency below RowCount gets its horizontal basis
-// applied, rows[4 * u + c]. The coefficients it read are left zero for the next block;
-// those of higher frequencies are zero already.
-template <u32 RowCount>
-[[gnu::always_inline]] inline void RowPass(u32* coef, u32* rows)
+// The first pass, down the block: each horizontal frequency below ColumnCount gets its
+// vertical basis applied, into down[4 * v + r]. The coefficients it read are left zero
+// for the next block; those of higher frequencies are zero already.
+template <u32 ColumnCount>
+[[gnu::always_inline]] inline void DownPass(u32* coef, u32* down)
 {
 #pragma GCC unroll 4
-    for (s32 u = 0; u < s32(RowCount); ++u) {
-        ApplyBasis<1, true, true, true>(coef[Positions.at[u][0]], coef[Positions.at[u][1]], coef[Positions.at[u][2]],
-                                        coef[Positions.at[u][3]], rows + 4 * u);
+    for (s32 v = 0; v < s32(ColumnCount); ++v) {
+        ApplyBasis<1, true, true, true>(coef[Positions.at[0][v]], coef[Positions.at[1][v]], coef[Positions.at[2][v]],
+                                        coef[Positions.at[3][v]], down + 4 * v);
 #pragma GCC unroll 4
-        for (s32 v = 0; v < 4; ++v)
+        for (s32 u = 0; u < 4; ++u)
             coef[Positions.at[u][v]] = 0;
     }
 }
 
-// The column pass of column c: the block's accumulators of that column, rows 0 to 3.
-template <u32 RowCount>
-[[gnu::always_inline]] inline void ColumnPass(const u32* rows, s32 c, u32* column)
+// The second pass, across row r: the block's accumulators of that row, columns 0 to 3.
+template <u32 ColumnCount>
+[[gnu::always_inline]] inline void AcrossPass(const u32* down, s32 r, u32* row)
 {
-    ApplyBasis<1, (RowCount > 1), (RowCount > 2), (RowCount > 3)>(
-        rows[c], RowCount > 1 ? rows[4 + c] : 0, RowCount > 2 ? rows[8 + c] : 0, RowCount > 3 ? rows[12 + c] : 0,
-        column);
+    ApplyBasis<1, (ColumnCount > 1), (ColumnCount > 2), (ColumnCount > 3)>(
+        down[r], ColumnCount > 1 ? down[4 + r] : 0, ColumnCount > 2 ? down[8 + r] : 0,
+        ColumnCount > 3 ? down[12 + r] : 0, row);
 }
 
 // The block's sixteen accumulators, for the blocks that need them whole.
-template <u32 RowCount>
+template <u32 ColumnCount>
 void BlockFromCoefficients(u32* coef, u32* acc)
 {
-    u32 rows[16];
-    RowPass<RowCount>(coef, rows);
+    u32 down[16];
+    DownPass<ColumnCount>(coef, down);
 #pragma GCC unroll 4
-    for (s32 c = 0; c < 4; ++c) {
-        u32 column[4];
-        ColumnPass<RowCount>(rows, c, column);
-#pragma GCC unroll 4
-        for (s32 r = 0; r < 4; ++r)
-            acc[4 * r + c] = column[r];
-    }
+    for (s32 r = 0; r < 4; ++r)
+        AcrossPass<ColumnCount>(down, r, acc + 4 * r);
 }
 
 using BlockBuilder = void (*)(u32* coef, u32* acc);
@@ -290,26 +285,26 @@ struct ChromaLanes {
     static constexpr u32 Shift(s32 r, s32 c) { return u32(16 * (c & 1) + (r == 1 || r == 2 ? 8 : 0)); }
 };
 
-// The samples of a block with coefficients straight from its column pass, with no
-// accumulator stored. A sample is clamped only when some sample of the block leaves
-// 0..255: the pass then runs again, clamping. last_extra is what the codes on scan
-// position 0 add to the last accumulator.
-template <u32 RowCount, class Lanes>
+// The samples of a block with coefficients straight from its second pass, a row at a
+// time, with no accumulator stored. A sample is clamped only when some sample of the
+// block leaves 0..255: the pass then runs again, clamping. last_extra is what the codes
+// on scan position 0 add to the last accumulator.
+template <u32 ColumnCount, class Lanes>
 void PackFromCoefficients(u32* coef, u32 last_extra, PackedSamples& out)
 {
-    u32 rows[16];
-    RowPass<RowCount>(coef, rows);
+    u32 down[16];
+    DownPass<ColumnCount>(coef, down);
     u32 word[4] = {0, 0, 0, 0};
     u32 spread = 0;  // all samples ORed: above 255 when one leaves the range
 #pragma GCC unroll 4
-    for (s32 c = 0; c < 4; ++c) {
-        u32 column[4];
-        ColumnPass<RowCount>(rows, c, column);
-        if (c == 3)
-            column[3] += last_extra;
+    for (s32 r = 0; r < 4; ++r) {
+        u32 row[4];
+        AcrossPass<ColumnCount>(down, r, row);
+        if (r == 3)
+            row[3] += last_extra;
 #pragma GCC unroll 4
-        for (s32 r = 0; r < 4; ++r) {
-            const u32 sample = u32(s32(column[r]) >> AccumulatorShift);
+        for (s32 c = 0; c < 4; ++c) {
+            const u32 sample = u32(s32(row[c]) >> AccumulatorShift);
             spread |= sample;
             word[Lanes::Word(r, c)] |= sample << Lanes::Shift(r, c);
         }
@@ -318,13 +313,13 @@ void PackFromCoefficients(u32* coef, u32 last_extra, PackedSamples& out)
 #pragma GCC unroll 4
         for (u32& value : word)
             value = 0;
-        for (s32 c = 0; c < 4; ++c) {
-            u32 column[4];
-            ColumnPass<RowCount>(rows, c, column);
-            if (c == 3)
-                column[3] += last_extra;
-            for (s32 r = 0; r < 4; ++r)
-                word[Lanes::Word(r, c)] |= u32(SampleOf(column[r])) << Lanes::Shift(r, c);
+        for (s32 r = 0; r < 4; ++r) {
+            u32 row[4];
+            AcrossPass<ColumnCount>(down, r, row);
+            if (r == 3)
+                row[3] += last_extra;
+            for (s32 c = 0; c < 4; ++c)
+                word[Lanes::Word(r, c)] |= u32(SampleOf(row[c])) << Lanes::Shift(r, c);
         }
     }
 #pragma GCC unroll 4
@@ -417,14 +412,14 @@ constexpr u32 CodeWordOf(const CodeEntry& entry)
 // The decoder's own constant tables, under one base address.
 struct DecodingTables {
     u32 code[64];
-    u8 row_count[16];
+    u8 column_count[16];
     // By quantiser level, selector and scan position: the step's log2 in bits 0-7, the
-    // position's vertical frequency as a bit in bits 8-11, the escape width from bit 16.
+    // position's horizontal frequency as a bit in bits 8-11, the escape width from bit 16.
     u32 step[8][4][16];
 };
 
 constexpr u32 StepShiftMask = 255;
-constexpr u32 RowBitShift = 8;
+constexpr u32 ColumnBitShift = 8;
 constexpr u32 EscapeWidthShift = 16;
 
 constexpr u32 Log2(u32 step)
@@ -445,12 +440,12 @@ constexpr DecodingTables BuildDecodingTables()
     for (s32 j = 0; j < 8; ++j)
         for (s32 k = 0; k < 4; ++k)
             for (s32 p = 0; p < 16; ++p)
-                built.step[j][k][p] = Log2(qzz[j][k][p]) | (1u << ScanU[p]) << RowBitShift |
+                built.step[j][k][p] = Log2(qzz[j][k][p]) | (1u << ScanV[p]) << ColumnBitShift |
                                       bitzz[j][k][p] << EscapeWidthShift;
-    // Rows of the basis a block needs, by the set of vertical frequencies holding a
-    // coefficient: up to the highest.
-    for (u32 rows = 0; rows < 16; ++rows)
-        built.row_count[rows] = rows >= 8 ? 4 : rows >= 4 ? 3 : rows >= 2 ? 2 : 1;
+    // Columns of coefficients a block's first pass takes, by the set of horizontal
+    // frequencies holding one: up to the highest.
+    for (u32 columns = 0; columns < 16; ++columns)
+        built.column_count[columns] = columns >= 8 ? 4 : columns >= 4 ? 3 : columns >= 2 ? 2 : 1;
     return built;
 }
 
@@ -545,7 +540,7 @@ struct BandBits {
 };
 
 // What decoding a block's codes found: the band's end, a flat block (its DC value),
-// or coefficients gathered in coef (the rows they need, and how many codes landed on
+// or coefficients gathered in coef (the columns they need, and how many codes landed on
 // scan position 0); and whether the band ends after this block.
 struct BlockCodes {
     static constexpr u32 BandEnds = 0;
@@ -560,7 +555,7 @@ struct BlockCodes {
     bool IsLast() const { return outcome & LastOfBand; }
     bool IsFlat() const { return outcome & Flat; }
     u32 FlatDc() const { return outcome & 511; }
-    u32 RowCount() const { return (outcome & 3) + 1; }
+    u32 ColumnCount() const { return (outcome & 3) + 1; }
     u32 PositionZeroCodes() const { return (outcome & ~(Flat | LastOfBand)) >> PositionZeroShift; }
 };
 
@@ -572,7 +567,7 @@ struct BlockCodes {
     // Only the buffer lives in registers; the rest of the reader is needed at refills.
     u32 bits = in.bits;
     s32 held = in.held;
-    u32 rows = 1 << RowBitShift;  // bit 8 + u: vertical frequency u holds a coefficient
+    u32 columns = 1 << ColumnBitShift;  // bit 8 + v: horizontal frequency v holds a coefficient
     u32 position_zero = 0;        // codes that landed on position 0 add 1 to the last sample
 
     // One code; false once it was the end of block.
@@ -610,13 +605,13 @@ struct BlockCodes {
             return false;
         }
         coef[position] += value;
-        rows |= step;
+        columns |= step;
         return true;
     };
     auto result = [&](u32 last) {
         in.bits = bits;
         in.held = held;
-        return BlockCodes{BlockCodes::Coefficients | last | (Decoding.row_count[(rows >> RowBitShift) & 15] - 1u) |
+        return BlockCodes{BlockCodes::Coefficients | last | (Decoding.column_count[(columns >> ColumnBitShift) & 15] - 1u) |
                           position_zero << BlockCodes::PositionZeroShift};
     };
 
@@ -684,7 +679,7 @@ void Accumulators(BlockCodes codes, u32* coef, u32* acc)
             acc[i] = flat;
         return;
     }
-    BlockBuilders[codes.RowCount() - 1](coef, acc);
+    BlockBuilders[codes.ColumnCount() - 1](coef, acc);
     acc[15] += codes.PositionZeroCodes();
 }
 
@@ -698,7 +693,7 @@ template <class Lanes>
             word = fill;
         return;
     }
-    PackBuilders<Lanes>[codes.RowCount() - 1](coef, codes.PositionZeroCodes(), out);
+    PackBuilders<Lanes>[codes.ColumnCount() - 1](coef, codes.PositionZeroCodes(), out);
 }
 
 // The band's last V block: a dark flat top half stands for a block the camera did not
