@@ -619,7 +619,9 @@ struct BlockCodes {
     const u8* next = in.next;
     for (;;) {
         if (held < BandBits::CodeBits) {
-            if (next > in.refill_end)
+            // Read where it is needed, every time: the register it would hold serves
+            // the code loop better.
+            if (next > __atomic_load_n(&in.refill_end, __ATOMIC_RELAXED))
                 break;
             bits |= (u32(next[0]) | u32(next[1]) << 8) << held;
             next += 2;
