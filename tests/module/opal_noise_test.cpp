@@ -134,4 +134,46 @@ INSTANTIATE_TEST_SUITE_P(
                       OffsetCase{"ChromaLinesNotWholeWords", 356, 0}),
     [](const ::testing::TestParamInfo<OffsetCase>& info) { return std::string(info.param.name); });
 
+// Whatever the band length, nothing past the frame's last byte is read: bytes there
+// change nothing (and under the sanitizers, the exact-size frame is never overrun).
+struct FrameEndCase {
+    const char* name;
+    int bandLength;
+};
+
+void PrintTo(const FrameEndCase& frameEnd, std::ostream* out) { *out << frameEnd.name; }
+
+class OpalFrameEndTest : public ::testing::TestWithParam<FrameEndCase> {};
+
+TEST_P(OpalFrameEndTest, NothingPastTheFrameChangesTheOutput)
+{
+    const int bandLength = GetParam().bandLength;
+    std::vector<u8> exact = NoiseBands(2, bandLength);
+    exact.resize(std::size_t(bandLength) * 72);
+    std::vector<u8> followed = exact;
+    followed.resize(followed.size() + 4096, u8(0xff));
+    static opal::CameraTable table;
+    const tavi_coord image{352, 288}, view{352, 288}, offset{0, 0};
+    auto decode = [&](const std::vector<u8>& source, int flags) {
+        std::vector<u8> frame(352 * 288 * 3 / 2, u8(0x55));
+        tavix_init_decompress_Opal(645, 10, nullptr, &table);
+        tavix_decompress_Opal(&image, &view, &offset, source.data(), frame.data(), flags, &table, bandLength);
+        for (const auto& block : table.saved_blocks)
+            for (s32 value : block)
+                for (int shift = 0; shift < 32; shift += 8)
+                    frame.push_back(u8(u32(value) >> shift));
+        return frame;
+    };
+    for (int flags : {0, TAVI_FLAG_PLANAR})
+        EXPECT_EQ(decode(exact, flags), decode(followed, flags)) << "flags " << flags;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BandLengths, OpalFrameEndTest,
+    ::testing::Values(FrameEndCase{"OneByte", 1}, FrameEndCase{"ThreeBytes", 3}, FrameEndCase{"FiveBytes", 5},
+                      FrameEndCase{"ShortOfTheBudget", 300}, FrameEndCase{"TwoShortOfTheBudget", 702},
+                      FrameEndCase{"TheBudget", 704}, FrameEndCase{"OnePastTheBudget", 705},
+                      FrameEndCase{"TheBudgetAndItsLookAhead", 706}),
+    [](const ::testing::TestParamInfo<FrameEndCase>& info) { return std::string(info.param.name); });
+
 }  // namespace
