@@ -413,14 +413,15 @@ constexpr u32 CodeWordOf(const CodeEntry& entry)
 struct DecodingTables {
     u32 code[64];
     u8 column_count[16];
-    // By quantiser level, selector and scan position: the step's log2 in bits 0-7, the
-    // position's horizontal frequency as a bit in bits 8-11, the escape width from bit 16.
+    // By quantiser level, selector and scan position: the position's horizontal
+    // frequency as a bit in bits 16-19, the escape width in bits 24-27 and the step's
+    // log2 in bits 28-31.
     u32 step[8][4][16];
 };
 
-constexpr u32 StepShiftMask = 255;
-constexpr u32 ColumnBitShift = 8;
-constexpr u32 EscapeWidthShift = 16;
+constexpr u32 ColumnBitShift = 16;
+constexpr u32 EscapeWidthShift = 24;
+constexpr u32 StepShift = 28;
 
 constexpr u32 Log2(u32 step)
 {
@@ -440,8 +441,8 @@ constexpr DecodingTables BuildDecodingTables()
     for (s32 j = 0; j < 8; ++j)
         for (s32 k = 0; k < 4; ++k)
             for (s32 p = 0; p < 16; ++p)
-                built.step[j][k][p] = Log2(qzz[j][k][p]) | (1u << ScanV[p]) << ColumnBitShift |
-                                      bitzz[j][k][p] << EscapeWidthShift;
+                built.step[j][k][p] = (1u << ScanV[p]) << ColumnBitShift | bitzz[j][k][p] << EscapeWidthShift |
+                                      Log2(qzz[j][k][p]) << StepShift;
     // Columns of coefficients a block's first pass takes, by the set of horizontal
     // frequencies holding one: up to the highest.
     for (u32 columns = 0; columns < 16; ++columns)
@@ -562,21 +563,26 @@ struct BlockCodes {
 // The codes of a block with coefficients, after its header, up to its end of block:
 // the coefficients go to coef, the rest of what they found to the result. The reader
 // works on a copy that the compiler keeps in registers through the block.
-[[gnu::always_inline]] inline BlockCodes DecodeCodes(BandBits& in, const u32* steps, u32 position, u32* coef)
+//
+// One register keeps the scan: the position in bits 0-3, above it the carries of its
+// wraps (fewer than 2^12: a band holds fewer codes), and from bit 16 the horizontal
+// frequencies that hold a coefficient, ORed in with each position's step word.
+[[gnu::always_inline]] inline BlockCodes DecodeCodes(BandBits& in, const u32* steps, u32 scan, u32* coef)
 {
     // Only the buffer lives in registers; the rest of the reader is needed at refills.
     u32 bits = in.bits;
     s32 held = in.held;
-    u32 columns = 1 << ColumnBitShift;  // bit 8 + v: horizontal frequency v holds a coefficient
-    u32 position_zero = 0;        // codes that landed on position 0 add 1 to the last sample
+    u32 position_zero = 0;  // codes that landed on position 0 add 1 to the last sample
 
     // One code; false once it was the end of block.
     auto decode_code = [&]() __attribute__((always_inline)) {
         const u32 code = Decoding.code[bits & 63];
         u32 value;
         u32 step;
+        u32 position;
         if ((code & (EscapeFlag | EndFlag)) == 0) {
-            position = (position + (code >> 8)) & 15;
+            scan += (code >> 8) & 15;
+            position = scan & 15;
             bits >>= code & 31;
             held -= s32(code & 31);
             if (position == 0) {  // no coefficient lives there
@@ -585,11 +591,12 @@ struct BlockCodes {
             }
             step = steps[position];
             // Steps are powers of two: the dequantised level is the multiplier shifted.
-            value = u32(s32(code) >> 16) << (step & StepShiftMask);
+            value = u32(s32(code) >> 16) << (step >> StepShift);
         } else if (code & EscapeFlag) {
-            position = (position + 1 + ((bits >> 3) & 15)) & 15;
+            scan += 1 + ((bits >> 3) & 15);
+            position = scan & 15;
             step = steps[position];
-            const u32 width = step >> EscapeWidthShift;
+            const u32 width = (step >> EscapeWidthShift) & 15;
             const u32 field = (bits >> 7) & 511;
             bits >>= width + EscapeFixedBits;
             held -= s32(width + EscapeFixedBits);
@@ -598,20 +605,20 @@ struct BlockCodes {
                 ++position_zero;
                 return true;
             }
-            value = u32(table_val[width][field]) << (step & StepShiftMask);
+            value = u32(table_val[width][field]) << (step >> StepShift);
         } else {
             bits >>= 2;
             held -= 2;
             return false;
         }
         coef[position] += value;
-        columns |= step;
+        scan |= step;
         return true;
     };
     auto result = [&](u32 last) {
         in.bits = bits;
         in.held = held;
-        return BlockCodes{BlockCodes::Coefficients | last | (Decoding.column_count[(columns >> ColumnBitShift) & 15] - 1u) |
+        return BlockCodes{BlockCodes::Coefficients | last | (Decoding.column_count[(scan >> ColumnBitShift) & 15] - 1u) |
                           position_zero << BlockCodes::PositionZeroShift};
     };
 
@@ -666,9 +673,10 @@ struct BlockCodes {
         return {BlockCodes::BandEnds};
     // valuesDC[dc] is the DC weight product times dc: dc is the coefficient at (0, 0).
     coef[0] = dc;
-    // Mid-grey DC starts the scan one before position 0. Unsigned, the wrap stays modulo 16.
-    const u32 position = (camera_param <= MaxPositionParam && dc == 256) ? ~0u : 0u;
-    return DecodeCodes(in, Decoding.step[level][selector], position, coef);
+    // Mid-grey DC starts the scan one before position 0, at 15 modulo 16. The DC is in
+    // the first column.
+    const u32 scan = ((camera_param <= MaxPositionParam && dc == 256) ? 15 : 0) | 1u << ColumnBitShift;
+    return DecodeCodes(in, Decoding.step[level][selector], scan, coef);
 }
 
 // The accumulators of a block, for the blocks whose samples need more than a pass.
