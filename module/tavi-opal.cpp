@@ -622,25 +622,29 @@ struct BlockCodes {
                           position_zero << BlockCodes::PositionZeroShift};
     };
 
-    // Far from the band's ends: a code only checks that its bits are in hand.
-    const u8* next = in.next;
-    for (;;) {
-        if (held < BandBits::CodeBits) {
-            // Read where it is needed, every time: the register it would hold serves
-            // the code loop better.
-            if (next > __atomic_load_n(&in.refill_end, __ATOMIC_RELAXED))
-                break;
-            bits |= (u32(next[0]) | u32(next[1]) << 8) << held;
-            next += 2;
-            held += 16;
-            continue;  // a buffer that was empty takes two
+    // Far from the band's ends: a code only checks that its bits are in hand. A refill
+    // there keeps `next` within fast_end; a block that starts beyond it goes to the
+    // careful loop at once.
+    if (!in.NearAnEnd()) {
+        const u8* next = in.next;
+        for (;;) {
+            if (held < BandBits::CodeBits) {
+                // Read where it is needed, every time: the register it would hold serves
+                // the code loop better.
+                if (next > __atomic_load_n(&in.refill_end, __ATOMIC_RELAXED))
+                    break;
+                bits |= (u32(next[0]) | u32(next[1]) << 8) << held;
+                next += 2;
+                held += 16;
+                continue;  // a buffer that was empty takes two
+            }
+            if (!decode_code()) {
+                in.next = next;
+                return result(0);
+            }
         }
-        if (!decode_code()) {
-            in.next = next;
-            return result(0);
-        }
+        in.next = next;
     }
-    in.next = next;
     // Near an end, every code asks whether it is the band's last.
     for (;;) {
         in.Fill(bits, held, BandBits::CodeBits);
