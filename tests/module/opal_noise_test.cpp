@@ -2,7 +2,9 @@
 // and overflow of the 32-bit accumulators that random bytes reach. Each case's output
 // (both layouts, then the remembered V blocks) is pinned by its hash, recorded from the
 // decoder that added whole basis patterns per coefficient, so any rework of the block
-// arithmetic must stay exact to the bit.
+// arithmetic must stay exact to the bit. The same noise also goes out at unaligned
+// destinations, in frames whose end cuts a band short, and beside that per-coefficient
+// decoder itself.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -10,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "plain_opal.h"
 #include "tavi-opal.h"
 
 namespace {
@@ -26,9 +29,9 @@ void PrintTo(const NoiseCase& noise, std::ostream* out) { *out << noise.name; }
 class OpalNoiseTest : public ::testing::TestWithParam<NoiseCase> {};
 
 // 72 bands of random bytes; each byte ANDs `sparsity` random words.
-std::vector<u8> NoiseBands(int sparsity, int bandLength)
+std::vector<u8> NoiseBands(int sparsity, int bandLength, std::uint64_t seed = 88172645463325252ull)
 {
-    std::uint64_t state = 88172645463325252ull;
+    std::uint64_t state = seed;
     auto next = [&state] {
         state ^= state << 13;
         state ^= state >> 7;
@@ -175,5 +178,67 @@ INSTANTIATE_TEST_SUITE_P(
                       FrameEndCase{"TheBudget", 704}, FrameEndCase{"OnePastTheBudget", 705},
                       FrameEndCase{"TheBudgetAndItsLookAhead", 706}),
     [](const ::testing::TestParamInfo<FrameEndCase>& info) { return std::string(info.param.name); });
+
+// The decoder against the per-coefficient decoder it replaced (kept in
+// bench/plain_opal.h as the benchmarks' baseline), on random frames of every layout,
+// camera_param class and band length, whose bands run into their budget anywhere. The
+// frame is followed by zero bytes, which the module supplies past the frame's end and
+// the plain decoder reads.
+struct ReferenceCase {
+    const char* name;
+    int cameraParam;
+    int bandLength;
+};
+
+void PrintTo(const ReferenceCase& reference, std::ostream* out) { *out << reference.name; }
+
+class OpalReferenceTest : public ::testing::TestWithParam<ReferenceCase> {};
+
+struct Decoded {
+    std::vector<u8> frame;
+    std::vector<s32> saved;
+};
+
+TEST_P(OpalReferenceTest, DecodesAsThePerCoefficientDecoder)
+{
+    const ReferenceCase& reference = GetParam();
+    const tavi_coord image{352, 288}, view{352, 288}, offset{0, 0};
+    static opal::CameraTable table;
+    for (int frame = 0; frame < 12; ++frame) {
+        // Sparser frames reach further into their bands before the budget ends them.
+        std::vector<u8> source = NoiseBands(1 + frame % 4, reference.bandLength, 0x9e3779b97f4a7c15ull + frame);
+        source.resize(std::size_t(reference.bandLength) * 72);
+        source.resize(source.size() + 1024, 0);
+        for (int flags : {0, TAVI_FLAG_PLANAR}) {
+            auto decode = [&](bool plainDecoder) {
+                Decoded decoded{std::vector<u8>(352 * 288 * 3 / 2, u8(0x55)), {}};
+                tavix_init_decompress_Opal(645, reference.cameraParam, nullptr, &table);
+                for (int pass = 0; pass < 2; ++pass) {  // the second frame meets the saved blocks
+                    if (plainDecoder)
+                        plain::DecompressOpal(&image, &view, &offset, source.data(), decoded.frame.data(), flags,
+                                              &table, reference.bandLength);
+                    else
+                        tavix_decompress_Opal(&image, &view, &offset, source.data(), decoded.frame.data(), flags,
+                                              &table, reference.bandLength);
+                }
+                for (const auto& block : table.saved_blocks)
+                    decoded.saved.insert(decoded.saved.end(), std::begin(block), std::end(block));
+                return decoded;
+            };
+            const Decoded expected = decode(true);
+            const Decoded actual = decode(false);
+            ASSERT_EQ(actual.frame, expected.frame) << "frame " << frame << ", flags " << flags;
+            ASSERT_EQ(actual.saved, expected.saved) << "frame " << frame << ", flags " << flags;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Frames, OpalReferenceTest,
+    ::testing::Values(ReferenceCase{"ShortBudget", 0, 528}, ReferenceCase{"DoubledLuma", 4, 530},
+                      ReferenceCase{"LongBudget", 10, 704}, ReferenceCase{"LongBudgetAndLookAhead", 10, 706},
+                      ReferenceCase{"BandsShorterThanTheBudget", 10, 300},
+                      ReferenceCase{"NoScanStartOrRepair", 100, 720}),
+    [](const ::testing::TestParamInfo<ReferenceCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
