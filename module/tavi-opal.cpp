@@ -174,8 +174,9 @@ constexpr s32 WeightProducts[6] = {178 * 178, 178 * 237, 178 * 98, 237 * 237, 23
 // A coefficient x at scan position P adds Basis[u][r] * Basis[v][c] * x to the
 // accumulator of row r, column c. The sums are exact modulo 2^32 (the accumulators wrap
 // like the 32-bit registers they stand for), so the block gathers its coefficients by
-// position first and applies the basis once, a row pass then a column pass, which
-// gives the very same accumulators as adding each coefficient's whole pattern.
+// position first and applies the basis once, a pass down the columns then one across
+// the rows, which gives the very same accumulators as adding each coefficient's whole
+// pattern.
 // coef[p] holds the coefficient of scan position p; Positions.at[u][v] finds it.
 struct PositionTable {
     u8 at[4][4];
@@ -194,8 +195,6 @@ constexpr u32 High = 237;  // ... and 1 and 3
 constexpr u32 Low = 98;
 static_assert(Basis[0][0] == s32(Even) && Basis[1][0] == s32(High) && Basis[3][0] == s32(Low));
 
-// out[k * Step] = sum over frequencies f of x_f * Basis[f][k], with the basis's
-// symmetry: the even frequencies give the same pair mirrored, the odd ones opposite.
 // A product with a basis weight as one multiply instruction: left to itself, the
 // compiler spells 237 and 98 out in three shifts and adds.
 [[gnu::always_inline]] inline u32 Weighted(u32 x, u32 weight)
@@ -204,7 +203,10 @@ static_assert(Basis[0][0] == s32(Even) && Basis[1][0] == s32(High) && Basis[3][0
     return x * weight;
 }
 
-template <s32 Step, bool Has1, bool Has2, bool Has3>
+// out[k] = sum over frequencies f of x_f * Basis[f][k], with the basis's symmetry: the
+// even frequencies give the same pair mirrored, the odd ones opposite. HasF is false
+// for a frequency known to hold zero.
+template <bool Has1, bool Has2, bool Has3>
 [[gnu::always_inline]] inline void ApplyBasis(u32 x0, u32 x1, u32 x2, u32 x3, u32* out)
 {
     const u32 even0 = Weighted(Has2 ? x0 + x2 : x0, Even);
@@ -212,9 +214,9 @@ template <s32 Step, bool Has1, bool Has2, bool Has3>
     const u32 odd0 = (Has1 ? Weighted(x1, High) : 0) + (Has3 ? Weighted(x3, Low) : 0);
     const u32 odd1 = (Has1 ? Weighted(x1, Low) : 0) - (Has3 ? Weighted(x3, High) : 0);
     out[0] = even0 + odd0;
-    out[Step] = even1 + odd1;
-    out[2 * Step] = even1 - odd1;
-    out[3 * Step] = even0 - odd0;
+    out[1] = even1 + odd1;
+    out[2] = even1 - odd1;
+    out[3] = even0 - odd0;
 }
 
 // The first pass, down the block: each horizontal frequency below ColumnCount gets its
@@ -225,7 +227,7 @@ template <u32 ColumnCount>
 {
 #pragma GCC unroll 4
     for (s32 v = 0; v < s32(ColumnCount); ++v) {
-        ApplyBasis<1, true, true, true>(coef[Positions.at[0][v]], coef[Positions.at[1][v]], coef[Positions.at[2][v]],
+        ApplyBasis<true, true, true>(coef[Positions.at[0][v]], coef[Positions.at[1][v]], coef[Positions.at[2][v]],
                                         coef[Positions.at[3][v]], down + 4 * v);
 #pragma GCC unroll 4
         for (s32 u = 0; u < 4; ++u)
@@ -237,7 +239,7 @@ template <u32 ColumnCount>
 template <u32 ColumnCount>
 [[gnu::always_inline]] inline void AcrossPass(const u32* down, s32 r, u32* row)
 {
-    ApplyBasis<1, (ColumnCount > 1), (ColumnCount > 2), (ColumnCount > 3)>(
+    ApplyBasis<(ColumnCount > 1), (ColumnCount > 2), (ColumnCount > 3)>(
         down[r], ColumnCount > 1 ? down[4 + r] : 0, ColumnCount > 2 ? down[8 + r] : 0,
         ColumnCount > 3 ? down[12 + r] : 0, row);
 }
@@ -327,10 +329,9 @@ void PackFromCoefficients(u32* coef, u32 last_extra, PackedSamples& out)
         out.word[i] = word[i];
 }
 
-template <class Lanes>
 using PackBuilder = void (*)(u32* coef, u32 last_extra, PackedSamples& out);
 template <class Lanes>
-constexpr PackBuilder<Lanes> PackBuilders[4] = {
+constexpr PackBuilder PackBuilders[4] = {
     PackFromCoefficients<1, Lanes>, PackFromCoefficients<2, Lanes>, PackFromCoefficients<3, Lanes>,
     PackFromCoefficients<4, Lanes>};
 
@@ -490,7 +491,8 @@ struct BandBits {
         // A reader that stops short of the budget's end never reaches it: no unit is last.
         if (end < band + budget)
             limit = Unreachable;
-        // Band byte offsets; at most band, `next` (from band + 1) is never within them.
+        // Offsets from the band's byte 0. Left at band, a zone is empty: `next` starts
+        // at band + 1.
         const s32 fast = Smaller(budget - 1, readable - 2);
         if (fast > 0)
             fast_end = band + fast;
