@@ -1,7 +1,7 @@
 // The Opal frame decoder as it was before its speed-up: each coefficient adds its
 // whole basis pattern to the sixteen accumulators, and the reader fetches a byte at a
-// time. The benchmark and the instruction-count driver run it beside the module's
-// decoder as the baseline of each figure; it decodes the same bytes to the same frame.
+// time. The benchmark runs it beside the module's decoder as the baseline of each
+// figure, and the Opal tests check that the two decode the same bytes to the same frame.
 #pragma once
 
 #include "tavi-opal.h"
