@@ -1,6 +1,7 @@
 // Whole-frame Opal decoding, 352x288, planar and interleaved, from encoded natural
-// content at several quantiser levels. In the same run: a plain copy of the output
-// frame as the ceiling, and a JPEG decode of the same picture into YUV 4:2:0 planes at
+// content at several quantiser levels. In the same run: the decoder as it was before its
+// speed-up (plain_opal.h) on the same frames, a plain copy of the output frame as the
+// ceiling, and a JPEG decode of the same picture into YUV 4:2:0 planes at
 // the lowest JPEG quality whose luma PSNR reaches ours, as the reference decoder.
 #include <benchmark/benchmark.h>
 
@@ -11,6 +12,7 @@
 #include "jpeg_reference.h"
 #include "module-loader.h"
 #include "opal-encoder.h"
+#include "plain_opal.h"
 #include "test-picture.h"
 
 namespace {
@@ -74,6 +76,35 @@ void BM_OpalDecodeFrame(benchmark::State& state)
     state.counters["bytes"] = double(tools::BandLength(opal.encoding) * ((Height + 3) / 4));
 }
 BENCHMARK(BM_OpalDecodeFrame)->ArgNames({"level", "planar"})->ArgsProduct({{1, 4, 7}, {1, 0}});
+
+// The plain decoder on the same frames; before timing, its planar frame is checked
+// against the module's.
+void BM_PlainOpalDecodeFrame(benchmark::State& state)
+{
+    const OpalFrame opal(int(state.range(0)));
+    const int flags = int(state.range(1));
+    const tavi_coord size{Width, Height}, origin{0, 0};
+    static opal::CameraTable table;
+    std::vector<u8> frame(FrameBytes), expected(FrameBytes);
+    host::LoadModule();
+    opal.Decode(*host::Camera::Open(645, opal.encoding.camera_param), expected.data(), flags);
+    host::UnloadModule();
+    tavix_init_decompress_Opal(645, opal.encoding.camera_param, nullptr, &table);
+    plain::DecompressOpal(&size, &size, &origin, opal.source.data(), frame.data(), flags, &table,
+                          tools::BandLength(opal.encoding));
+    if (frame != expected) {
+        state.SkipWithError("the plain decoder's frame differs from the module's");
+        return;
+    }
+    for (auto _ : state) {
+        plain::DecompressOpal(&size, &size, &origin, opal.source.data(), frame.data(), flags, &table,
+                              tools::BandLength(opal.encoding));
+        benchmark::DoNotOptimize(frame.data());
+        benchmark::ClobberMemory();
+    }
+    CountPixels(state);
+}
+BENCHMARK(BM_PlainOpalDecodeFrame)->ArgNames({"level", "planar"})->ArgsProduct({{1, 4, 7}, {1, 0}});
 
 // Argument: the Opal level whose luma PSNR the JPEG must reach.
 void BM_JpegDecodeFrame(benchmark::State& state)

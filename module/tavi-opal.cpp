@@ -3,7 +3,6 @@
 #include "tavi-opal.h"
 
 #include "tavi-layout.h"
-#include "tavi-bit-reader.h"
 
 namespace opal {
 
@@ -175,62 +174,90 @@ constexpr s32 WeightProducts[6] = {178 * 178, 178 * 237, 178 * 98, 237 * 237, 23
 // A coefficient x at scan position P adds Basis[u][r] * Basis[v][c] * x to the
 // accumulator of row r, column c. The sums are exact modulo 2^32 (the accumulators wrap
 // like the 32-bit registers they stand for), so the block gathers its coefficients by
-// frequency first and applies the basis once, a row pass then a column pass, which
-// gives the very same accumulators as adding each coefficient's whole pattern.
-constexpr u8 CellOf(s32 position) { return u8(4 * ScanU[position] + ScanV[position]); }
-constexpr u8 Cells[16] = {CellOf(0),  CellOf(1),  CellOf(2),  CellOf(3), CellOf(4),  CellOf(5),
-                          CellOf(6),  CellOf(7),  CellOf(8),  CellOf(9), CellOf(10), CellOf(11),
-                          CellOf(12), CellOf(13), CellOf(14), CellOf(15)};
+// position first and applies the basis once, a pass down the columns then one across
+// the rows, which gives the very same accumulators as adding each coefficient's whole
+// pattern.
+// coef[p] holds the coefficient of scan position p; Positions.at[u][v] finds it.
+struct PositionTable {
+    u8 at[4][4];
+};
+constexpr PositionTable BuildPositions()
+{
+    PositionTable built{};
+    for (u8 p = 0; p < 16; ++p)
+        built.at[ScanU[p]][ScanV[p]] = p;
+    return built;
+}
+constexpr PositionTable Positions = BuildPositions();
 
 constexpr u32 Even = 178;  // Basis weights: frequencies 0 and 2 ...
 constexpr u32 High = 237;  // ... and 1 and 3
 constexpr u32 Low = 98;
 static_assert(Basis[0][0] == s32(Even) && Basis[1][0] == s32(High) && Basis[3][0] == s32(Low));
 
-// out[k * Step] = sum over frequencies f of x_f * Basis[f][k], with the basis's
-// symmetry: the even frequencies give the same pair mirrored, the odd ones opposite.
-template <s32 Step, bool Has1, bool Has2, bool Has3>
-void ApplyBasis(u32 x0, u32 x1, u32 x2, u32 x3, u32* out)
+// A product with a basis weight as one multiply instruction: left to itself, the
+// compiler spells 237 and 98 out in three shifts and adds.
+[[gnu::always_inline]] inline u32 Weighted(u32 x, u32 weight)
 {
-    const u32 even0 = Even * (Has2 ? x0 + x2 : x0);
-    const u32 even1 = Even * (Has2 ? x0 - x2 : x0);
-    const u32 odd0 = (Has1 ? High * x1 : 0) + (Has3 ? Low * x3 : 0);
-    const u32 odd1 = (Has1 ? Low * x1 : 0) - (Has3 ? High * x3 : 0);
+    asm("" : "+r"(weight));
+    return x * weight;
+}
+
+// out[k] = sum over frequencies f of x_f * Basis[f][k], with the basis's symmetry: the
+// even frequencies give the same pair mirrored, the odd ones opposite. HasF is false
+// for a frequency known to hold zero.
+template <bool Has1, bool Has2, bool Has3>
+[[gnu::always_inline]] inline void ApplyBasis(u32 x0, u32 x1, u32 x2, u32 x3, u32* out)
+{
+    const u32 even0 = Weighted(Has2 ? x0 + x2 : x0, Even);
+    const u32 even1 = Has2 ? Weighted(x0 - x2, Even) : even0;
+    const u32 odd0 = (Has1 ? Weighted(x1, High) : 0) + (Has3 ? Weighted(x3, Low) : 0);
+    const u32 odd1 = (Has1 ? Weighted(x1, Low) : 0) - (Has3 ? Weighted(x3, High) : 0);
     out[0] = even0 + odd0;
-    out[Step] = even1 + odd1;
-    out[2 * Step] = even1 - odd1;
-    out[3 * Step] = even0 - odd0;
+    out[1] = even1 + odd1;
+    out[2] = even1 - odd1;
+    out[3] = even0 - odd0;
 }
 
-// Rows is the set of vertical frequencies that hold a coefficient (bit u); 0 always counts.
-// The cells it read are left zero for the next block.
-template <u32 Rows>
-void BlockFromCoefficients(u32* cell, u32* acc)
+// The first pass, down the block: each horizontal frequency below ColumnCount gets its
+// vertical basis applied, into down[4 * v + r]. The coefficients it read are left zero
+// for the next block; those of higher frequencies are zero already.
+template <u32 ColumnCount>
+[[gnu::always_inline]] inline void DownPass(u32* coef, u32* down)
 {
-    constexpr bool has1 = Rows & 2, has2 = Rows & 4, has3 = Rows & 8;
-    u32 rows[16];
-    ApplyBasis<1, true, true, true>(cell[0], cell[1], cell[2], cell[3], rows);
-    if constexpr (has1)
-        ApplyBasis<1, true, true, true>(cell[4], cell[5], cell[6], cell[7], rows + 4);
-    if constexpr (has2)
-        ApplyBasis<1, true, true, true>(cell[8], cell[9], cell[10], cell[11], rows + 8);
-    if constexpr (has3)
-        ApplyBasis<1, true, true, true>(cell[12], cell[13], cell[14], cell[15], rows + 12);
-#pragma GCC unroll 16
-    for (s32 i = 0; i < 16; ++i)
-        if (i < 4 || (Rows & (1u << (i >> 2))))
-            cell[i] = 0;
-    for (s32 c = 0; c < 4; ++c)
-        ApplyBasis<4, has1, has2, has3>(rows[c], has1 ? rows[4 + c] : 0, has2 ? rows[8 + c] : 0,
-                                        has3 ? rows[12 + c] : 0, acc + c);
+#pragma GCC unroll 4
+    for (s32 v = 0; v < s32(ColumnCount); ++v) {
+        ApplyBasis<true, true, true>(coef[Positions.at[0][v]], coef[Positions.at[1][v]], coef[Positions.at[2][v]],
+                                        coef[Positions.at[3][v]], down + 4 * v);
+#pragma GCC unroll 4
+        for (s32 u = 0; u < 4; ++u)
+            coef[Positions.at[u][v]] = 0;
+    }
 }
 
-using BlockBuilder = void (*)(u32* cell, u32* acc);
-constexpr BlockBuilder BlockBuilders[8] = {
-    BlockFromCoefficients<1>,  BlockFromCoefficients<3>,  BlockFromCoefficients<5>,
-    BlockFromCoefficients<7>,  BlockFromCoefficients<9>,  BlockFromCoefficients<11>,
-    BlockFromCoefficients<13>, BlockFromCoefficients<15>,
-};
+// The second pass, across row r: the block's accumulators of that row, columns 0 to 3.
+template <u32 ColumnCount>
+[[gnu::always_inline]] inline void AcrossPass(const u32* down, s32 r, u32* row)
+{
+    ApplyBasis<(ColumnCount > 1), (ColumnCount > 2), (ColumnCount > 3)>(
+        down[r], ColumnCount > 1 ? down[4 + r] : 0, ColumnCount > 2 ? down[8 + r] : 0,
+        ColumnCount > 3 ? down[12 + r] : 0, row);
+}
+
+// The block's sixteen accumulators, for the blocks that need them whole.
+template <u32 ColumnCount>
+void BlockFromCoefficients(u32* coef, u32* acc)
+{
+    u32 down[16];
+    DownPass<ColumnCount>(coef, down);
+#pragma GCC unroll 4
+    for (s32 r = 0; r < 4; ++r)
+        AcrossPass<ColumnCount>(down, r, acc + 4 * r);
+}
+
+using BlockBuilder = void (*)(u32* coef, u32* acc);
+constexpr BlockBuilder BlockBuilders[4] = {
+    BlockFromCoefficients<1>, BlockFromCoefficients<2>, BlockFromCoefficients<3>, BlockFromCoefficients<4>};
 
 // The final sample of an accumulator: the floor of acc / 2^15, clamped to 0..255.
 // Out of range, ~(value >> 31) is 0 below and all ones above, whose low byte is 255.
@@ -240,6 +267,82 @@ u8 SampleOf(u32 acc)
     if (u32(value) > 255)
         value = ~(value >> 31);
     return u8(value);
+}
+
+// A block's 16 samples packed into four words, byte b of a word at its address + b.
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "samples are packed low byte first");
+struct PackedSamples {
+    u32 word[4];
+};
+
+// Where sample (r, c) lies among the packed words: a luma block keeps a row per word;
+// a chroma block's first line (words 0 and 1) interleaves rows 0 and 1, its second
+// line (words 2 and 3) rows 3 and 2.
+struct LumaLanes {
+    static constexpr u32 Word(s32 r, s32) { return u32(r); }
+    static constexpr u32 Shift(s32, s32 c) { return u32(8 * c); }
+};
+struct ChromaLanes {
+    static constexpr u32 Word(s32 r, s32 c) { return (r < 2 ? 0 : 2) + u32(c >> 1); }
+    static constexpr u32 Shift(s32 r, s32 c) { return u32(16 * (c & 1) + (r == 1 || r == 2 ? 8 : 0)); }
+};
+
+// The samples of a block with coefficients straight from its second pass, a row at a
+// time, with no accumulator stored. A sample is clamped only when some sample of the
+// block leaves 0..255: the pass then runs again, clamping. last_extra is what the codes
+// on scan position 0 add to the last accumulator.
+template <u32 ColumnCount, class Lanes>
+void PackFromCoefficients(u32* coef, u32 last_extra, PackedSamples& out)
+{
+    u32 down[16];
+    DownPass<ColumnCount>(coef, down);
+    u32 word[4] = {0, 0, 0, 0};
+    u32 spread = 0;  // all samples ORed: above 255 when one leaves the range
+#pragma GCC unroll 4
+    for (s32 r = 0; r < 4; ++r) {
+        u32 row[4];
+        AcrossPass<ColumnCount>(down, r, row);
+        if (r == 3)
+            row[3] += last_extra;
+#pragma GCC unroll 4
+        for (s32 c = 0; c < 4; ++c) {
+            const u32 sample = u32(s32(row[c]) >> AccumulatorShift);
+            spread |= sample;
+            word[Lanes::Word(r, c)] |= sample << Lanes::Shift(r, c);
+        }
+    }
+    if (spread > 255) {
+#pragma GCC unroll 4
+        for (u32& value : word)
+            value = 0;
+        for (s32 r = 0; r < 4; ++r) {
+            u32 row[4];
+            AcrossPass<ColumnCount>(down, r, row);
+            if (r == 3)
+                row[3] += last_extra;
+            for (s32 c = 0; c < 4; ++c)
+                word[Lanes::Word(r, c)] |= u32(SampleOf(row[c])) << Lanes::Shift(r, c);
+        }
+    }
+#pragma GCC unroll 4
+    for (s32 i = 0; i < 4; ++i)
+        out.word[i] = word[i];
+}
+
+using PackBuilder = void (*)(u32* coef, u32 last_extra, PackedSamples& out);
+template <class Lanes>
+constexpr PackBuilder PackBuilders[4] = {
+    PackFromCoefficients<1, Lanes>, PackFromCoefficients<2, Lanes>, PackFromCoefficients<3, Lanes>,
+    PackFromCoefficients<4, Lanes>};
+
+template <class Lanes>
+void PackAccumulators(const u32* acc, PackedSamples& out)
+{
+    for (u32& value : out.word)
+        value = 0;
+#pragma GCC unroll 16
+    for (s32 i = 0; i < 16; ++i)
+        out.word[Lanes::Word(i >> 2, i & 3)] |= u32(SampleOf(acc[i])) << Lanes::Shift(i >> 2, i & 3);
 }
 
 u8 LowestSetBit(u32 step)
@@ -290,89 +393,323 @@ void BuildSignMagnitudeTable()
         }
 }
 
-// The band's bits and its budget: no block or code starts once the reader has reached
-// the budget's end. A code begun just before it may take up to BudgetLookAhead bytes
-// more, which the reader still serves, but never past the frame's last byte: beyond
-// it the reader supplies zero bits.
-struct BandReader : TaviBitReader {
-    static constexpr s32 BudgetLookAhead = 2;
-    const u8* budget_end;
+// The variable-length codes by the next 6 bits of the stream, as the block decoder
+// takes them in one load: the length in bits 0-4 (a shift by the whole word shifts by
+// its low byte), the run in bits 8-11 and the signed level in bits 16-31; escape and
+// end of block are flagged in bits 5 and 6.
+constexpr u32 EscapeFlag = 1u << 5;
+constexpr u32 EndFlag = 1u << 6;
 
-    BandReader(const u8* band, s32 budget, s32 readable)
-        : TaviBitReader(band + 1, band + Smaller(budget + BudgetLookAhead, readable)), budget_end(band + budget)
-    {
-    }
-    static constexpr s32 Smaller(s32 a, s32 b) { return a < b ? a : b; }
-    bool Exhausted() const { return next >= budget_end; }
+constexpr u32 CodeWordOf(const CodeEntry& entry)
+{
+    if (entry.kind == CodeEscape)
+        return EscapeFlag;
+    if (entry.kind == CodeEnd)
+        return EndFlag | 2;
+    const s32 level = Multipliers[entry.level_selector >> 5];
+    return entry.length | u32(entry.run) << 8 | u32(level) << 16;
+}
+
+// The decoder's own constant tables, under one base address.
+struct DecodingTables {
+    u32 code[64];
+    u8 column_count[16];
+    // By quantiser level, selector and scan position: the position's horizontal
+    // frequency as a bit in bits 16-19, the escape width in bits 24-27 and the step's
+    // log2 in bits 28-31.
+    u32 step[8][4][16];
 };
 
-// Decodes the next block into acc; false when the budget ends the band first. cell is
-// the band's coefficient scratch, all zero between blocks.
-bool DecodeBlockFrom(BandReader& in, u32 level, s32 camera_param, u32* cell, u32* acc)
+constexpr u32 ColumnBitShift = 16;
+constexpr u32 EscapeWidthShift = 24;
+constexpr u32 StepShift = 28;
+
+constexpr u32 Log2(u32 step)
 {
-    if (in.Exhausted())
-        return false;
-    in.Fill(13);
+    u32 bits = 0;
+    while (step > 1) {
+        step >>= 1;
+        ++bits;
+    }
+    return bits;
+}
+
+constexpr DecodingTables BuildDecodingTables()
+{
+    DecodingTables built{};
+    for (s32 i = 0; i < 64; ++i)
+        built.code[i] = CodeWordOf(table.entry[i]);
+    for (s32 j = 0; j < 8; ++j)
+        for (s32 k = 0; k < 4; ++k)
+            for (s32 p = 0; p < 16; ++p)
+                built.step[j][k][p] = (1u << ScanV[p]) << ColumnBitShift | bitzz[j][k][p] << EscapeWidthShift |
+                                      Log2(qzz[j][k][p]) << StepShift;
+    // Columns of coefficients a block's first pass takes, by the set of horizontal
+    // frequencies holding one: up to the highest.
+    for (u32 columns = 0; columns < 16; ++columns)
+        built.column_count[columns] = columns >= 8 ? 4 : columns >= 4 ? 3 : columns >= 2 ? 2 : 1;
+    return built;
+}
+
+constexpr DecodingTables Decoding = BuildDecodingTables();
+
+// The band's bits, fetched into a 32-bit buffer two bytes at a time, never at or past
+// `end` (the band's budget and look-ahead, or the frame's last byte): zero bits from
+// there on.
+//
+// The budget: the band ends before the first block or code at which a reader fetching
+// one byte at a time, and only while it held fewer than 13 bits before a block header
+// or 17 before a code, would have reached the budget's end. That reader's fetching
+// depends only on how far the codes reach, so the decoder finds the block or code that
+// is the band's last from the bits consumed: the one whose start plus its 13 or 17 bits
+// goes beyond 8 * (budget - 2) bits after byte 0. A last block header or code completes
+// its block only when it is an end of block; the band ends after that block.
+//
+// Most of a band is far from both ends: while `next` is at most `fast_end`, two more
+// bytes lie before `end`, and no unit can be the last, since none reaches past the bits
+// fetched. There a refill takes two bytes unchecked and a code tests only its bits.
+struct BandBits {
+    static constexpr s32 BudgetLookAhead = 2;
+    static constexpr s32 CodeBits = 17;
+    static constexpr s32 HeaderBits = 13;
+    static constexpr s32 Unreachable = 1 << 30;
+
+    const u8* next;
+    const u8* fast_end;
+    const u8* refill_end;  // the last `next` from which two bytes keep it within fast_end
+    const u8* end;
+    const u8* first;
+    u32 bits;    // the unread bits, the next one lowest
+    s32 held;    // how many of them are valid
+    s32 zeros;   // zero bits supplied past end
+    s32 limit;   // 8 * (budget - 2), or Unreachable when end stops short of the budget
+
+    BandBits(const u8* band, s32 budget, s32 readable)
+        : next(band + 1), fast_end(band), refill_end(band), end(band + Smaller(budget + BudgetLookAhead, readable)),
+          first(band + 1), bits(0), held(0), zeros(0), limit(8 * (budget - 2))
+    {
+        // A reader that stops short of the budget's end never reaches it: no unit is last.
+        if (end < band + budget)
+            limit = Unreachable;
+        // Offsets from the band's byte 0. Left at band, a zone is empty: `next` starts
+        // at band + 1.
+        const s32 fast = Smaller(budget - 1, readable - 2);
+        if (fast > 0)
+            fast_end = band + fast;
+        if (fast > 2)
+            refill_end = band + fast - 2;
+    }
+    static constexpr s32 Smaller(s32 a, s32 b) { return a < b ? a : b; }
+
+    bool NearAnEnd() const { return next > fast_end; }
+
+    // Two more bytes into a buffer of `valid` bits; only while valid <= 16, so that they
+    // fit. The block decoder keeps its buffer in registers and passes it here.
+    void Refill(u32& buffer, s32& valid)
+    {
+        u32 chunk = 0;
+        if (!NearAnEnd()) {
+            chunk = u32(next[0]) | u32(next[1]) << 8;
+            next += 2;
+        } else {
+            for (s32 byte = 0; byte < 2; ++byte) {
+                if (next < end)
+                    chunk |= u32(*next++) << (8 * byte);
+                else
+                    zeros += 8;
+            }
+        }
+        buffer |= chunk << valid;
+        valid += 16;
+    }
+    void Fill(u32& buffer, s32& valid, s32 wanted)
+    {
+        while (valid < wanted)
+            Refill(buffer, valid);
+    }
+    void Fill(s32 wanted) { Fill(bits, held, wanted); }
+    // Whether a unit of `wanted` bits, starting with `valid` bits in hand, is the band's
+    // last; asked only near an end.
+    bool Last(s32 wanted, s32 valid) const
+    {
+        return s32(8 * (next - first)) + zeros - valid + wanted > limit;
+    }
+    u32 Peek(u32 count) const { return bits & ((1u << count) - 1); }
+    void Drop(u32 count)
+    {
+        bits >>= count;
+        held -= s32(count);
+    }
+};
+
+// What decoding a block's codes found: the band's end, a flat block (its DC value),
+// or coefficients gathered in coef (the columns they need, and how many codes landed on
+// scan position 0); and whether the band ends after this block.
+struct BlockCodes {
+    static constexpr u32 BandEnds = 0;
+    static constexpr u32 Flat = 1u << 31;
+    static constexpr u32 LastOfBand = 1u << 30;
+    static constexpr u32 Coefficients = 1u << 2;
+    static constexpr u32 PositionZeroShift = 3;
+
+    u32 outcome;
+
+    bool EndsBand() const { return outcome == BandEnds; }
+    bool IsLast() const { return outcome & LastOfBand; }
+    bool IsFlat() const { return outcome & Flat; }
+    u32 FlatDc() const { return outcome & 511; }
+    u32 ColumnCount() const { return (outcome & 3) + 1; }
+    u32 PositionZeroCodes() const { return (outcome & ~(Flat | LastOfBand)) >> PositionZeroShift; }
+};
+
+// The codes of a block with coefficients, after its header, up to its end of block:
+// the coefficients go to coef, the rest of what they found to the result. The reader
+// works on a copy that the compiler keeps in registers through the block.
+//
+// One register keeps the scan: the position in bits 0-3, above it the carries of its
+// wraps (fewer than 2^12: a band holds fewer codes), and from bit 16 the horizontal
+// frequencies that hold a coefficient, ORed in with each position's step word.
+[[gnu::always_inline]] inline BlockCodes DecodeCodes(BandBits& in, const u32* steps, u32 scan, u32* coef)
+{
+    // Only the buffer lives in registers; the rest of the reader is needed at refills.
+    u32 bits = in.bits;
+    s32 held = in.held;
+    u32 position_zero = 0;  // codes that landed on position 0 add 1 to the last sample
+
+    // One code; false once it was the end of block.
+    auto decode_code = [&]() __attribute__((always_inline)) {
+        const u32 code = Decoding.code[bits & 63];
+        u32 value;
+        u32 step;
+        u32 position;
+        if ((code & (EscapeFlag | EndFlag)) == 0) {
+            scan += (code >> 8) & 15;
+            position = scan & 15;
+            bits >>= code & 31;
+            held -= s32(code & 31);
+            if (position == 0) {  // no coefficient lives there
+                ++position_zero;
+                return true;
+            }
+            step = steps[position];
+            // Steps are powers of two: the dequantised level is the multiplier shifted.
+            value = u32(s32(code) >> 16) << (step >> StepShift);
+        } else if (code & EscapeFlag) {
+            scan += 1 + ((bits >> 3) & 15);
+            position = scan & 15;
+            step = steps[position];
+            const u32 width = (step >> EscapeWidthShift) & 15;
+            const u32 field = (bits >> 7) & 511;
+            bits >>= width + EscapeFixedBits;
+            held -= s32(width + EscapeFixedBits);
+            // Position 0 has no row of magnitudes: it consumes its bits and adds nothing.
+            if (position == 0) {
+                ++position_zero;
+                return true;
+            }
+            value = u32(table_val[width][field]) << (step >> StepShift);
+        } else {
+            bits >>= 2;
+            held -= 2;
+            return false;
+        }
+        coef[position] += value;
+        scan |= step;
+        return true;
+    };
+    auto result = [&](u32 last) {
+        in.bits = bits;
+        in.held = held;
+        return BlockCodes{BlockCodes::Coefficients | last | (Decoding.column_count[(scan >> ColumnBitShift) & 15] - 1u) |
+                          position_zero << BlockCodes::PositionZeroShift};
+    };
+
+    // Far from the band's ends: a code only checks that its bits are in hand. A refill
+    // there keeps `next` within fast_end; a block that starts beyond it goes to the
+    // careful loop at once.
+    if (!in.NearAnEnd()) {
+        const u8* next = in.next;
+        for (;;) {
+            if (held < BandBits::CodeBits) {
+                // Read where it is needed, every time: the register it would hold serves
+                // the code loop better.
+                if (next > __atomic_load_n(&in.refill_end, __ATOMIC_RELAXED))
+                    break;
+                bits |= (u32(next[0]) | u32(next[1]) << 8) << held;
+                next += 2;
+                held += 16;
+                continue;  // a buffer that was empty takes two
+            }
+            if (!decode_code()) {
+                in.next = next;
+                return result(0);
+            }
+        }
+        in.next = next;
+    }
+    // Near an end, every code asks whether it is the band's last.
+    for (;;) {
+        in.Fill(bits, held, BandBits::CodeBits);
+        if (in.NearAnEnd() && in.Last(BandBits::CodeBits, held)) {
+            if ((bits & 3) != 0)
+                return {BlockCodes::BandEnds};
+            bits >>= 2;
+            held -= 2;
+            return result(BlockCodes::LastOfBand);
+        }
+        if (!decode_code())
+            return result(0);
+    }
+}
+
+// Decodes the next block's codes; coef is the band's coefficient scratch, all zero
+// between blocks.
+[[gnu::always_inline]] inline BlockCodes DecodeBlockFrom(BandBits& in, u32 level, s32 camera_param, u32* coef)
+{
+    in.Fill(BandBits::HeaderBits);
+    const bool last = in.NearAnEnd() && in.Last(BandBits::HeaderBits, in.held);
     const u32 selector = in.Peek(2);
     const u32 dc = (in.bits >> 2) & 511;
     in.Drop(11);
     if (in.Peek(2) == 0) {  // end of block at once: a flat block, rounded
         in.Drop(2);
-        const u32 flat = u32(value0coef[dc]);
+        return {BlockCodes::Flat | (last ? BlockCodes::LastOfBand : 0) | dc};
+    }
+    if (last)
+        return {BlockCodes::BandEnds};
+    // valuesDC[dc] is the DC weight product times dc: dc is the coefficient at (0, 0).
+    coef[0] = dc;
+    // Mid-grey DC starts the scan one before position 0, at 15 modulo 16. The DC is in
+    // the first column.
+    const u32 scan = ((camera_param <= MaxPositionParam && dc == 256) ? 15 : 0) | 1u << ColumnBitShift;
+    return DecodeCodes(in, Decoding.step[level][selector], scan, coef);
+}
+
+// The accumulators of a block, for the blocks whose samples need more than a pass.
+void Accumulators(BlockCodes codes, u32* coef, u32* acc)
+{
+    if (codes.IsFlat()) {
+        const u32 flat = u32(value0coef[codes.FlatDc()]);
 #pragma GCC unroll 16
         for (s32 i = 0; i < 16; ++i)
             acc[i] = flat;
-        return true;
+        return;
     }
-    // valuesDC[dc] is the DC weight product times dc: dc is the coefficient at (0, 0).
-    cell[0] = dc;
-    u32 rows = 0;           // vertical frequencies 1-3 that hold a coefficient
-    u32 position_zero = 0;  // codes that landed on position 0 add 1 to the last sample
-
-    const QuantBits* steps = qb[level][selector];
-    // Mid-grey DC starts the scan one before position 0. Unsigned, the wrap stays modulo 16.
-    u32 position = (camera_param <= MaxPositionParam && dc == 256) ? ~0u : 0u;
-    for (;;) {
-        if (in.Exhausted())
-            return false;
-        in.Fill(17);
-        const CodeEntry& code = table.entry[in.Peek(6)];
-        u32 value;
-        if (code.kind == CodeLevel) {
-            position = (position + code.run) & 15;
-            // Steps are powers of two: the dequantised level is the multiplier shifted.
-            value = u32(Multipliers[code.level_selector >> 5]) << steps[position].shift;
-            in.Drop(code.length);
-        } else if (code.kind == CodeEscape) {
-            position = (position + 1 + ((in.bits >> 3) & 15)) & 15;
-            const QuantBits& escape = steps[position];
-            // Position 0 has no row of magnitudes: it consumes its bits and adds nothing.
-            value = position == 0 ? 0 : u32(table_val[escape.width][(in.bits >> 7) & 511]) << escape.shift;
-            in.Drop(escape.width + EscapeFixedBits);
-        } else {
-            in.Drop(2);
-            break;
-        }
-        if (position == 0) {  // no coefficient lives there
-            ++position_zero;
-            continue;
-        }
-        const u32 at = Cells[position];
-        cell[at] += value;
-        rows |= 1u << (at >> 2);
-    }
-    BlockBuilders[rows >> 1](cell, acc);
-    acc[15] += position_zero;
-    return true;
+    BlockBuilders[codes.ColumnCount() - 1](coef, acc);
+    acc[15] += codes.PositionZeroCodes();
 }
 
-// The reader works on a copy that the compiler keeps in registers through the block.
-bool DecodeBlock(BandReader& reader, u32 level, s32 camera_param, u32* cell, u32* acc)
+// A block's samples, packed; flat blocks need no transform and no clamp.
+template <class Lanes>
+[[gnu::always_inline]] inline void PackBlock(BlockCodes codes, u32* coef, PackedSamples& out)
 {
-    BandReader in = reader;
-    const bool decoded = DecodeBlockFrom(in, level, camera_param, cell, acc);
-    reader = in;
-    return decoded;
+    if (codes.IsFlat()) {
+        const u32 fill = (u32(value0coef[codes.FlatDc()]) >> AccumulatorShift) * 0x01010101u;
+        for (u32& word : out.word)
+            word = fill;
+        return;
+    }
+    PackBuilders<Lanes>[codes.ColumnCount() - 1](coef, codes.PositionZeroCodes(), out);
 }
 
 // The band's last V block: a dark flat top half stands for a block the camera did not
@@ -390,54 +727,88 @@ void RepairOrRemember(u32* acc, s32* saved)
     }
 }
 
-void WriteLuma(u8* out, s32 stride, const u32* acc)
+// Whole words go out where the destination allows it; the frame's bytes may be read
+// and written through them.
+using FrameWord = u32 __attribute__((may_alias, aligned(4)));
+
+bool WordAligned(const u8* at, s32 stride) { return ((reinterpret_cast<usize>(at) | usize(stride)) & 3) == 0; }
+
+[[gnu::always_inline]] inline void StoreWord(u8* at, u32 word) { *reinterpret_cast<FrameWord*>(at) = word; }
+
+// The four bytes of a packed word in two pairs PairStep bytes apart: 2 puts them at 0,
+// 1, 2, 3; 6 at 0, 1, 6, 7.
+template <s32 PairStep>
+void StoreBytes(u8* at, u32 word)
 {
-#pragma GCC unroll 4
-    for (s32 r = 0; r < 4; ++r)
-#pragma GCC unroll 4
-        for (s32 c = 0; c < 4; ++c)
-            out[r * stride + c] = SampleOf(acc[4 * r + c]);
+    at[0] = u8(word);
+    at[1] = u8(word >> 8);
+    at[PairStep] = u8(word >> 16);
+    at[PairStep + 1] = u8(word >> 24);
 }
 
-// A chroma block is two lines of 8 samples: the first line interleaves block rows 0 and
-// 1, the second rows 3 and 2. Sample pairs lie PairStep bytes apart.
-template <s32 PairStep>
-void WriteChroma(u8* first, u8* second, const u32* acc)
+[[gnu::always_inline]] inline void StoreLuma(u8* out, s32 stride, const PackedSamples& samples, bool aligned)
 {
 #pragma GCC unroll 4
-    for (s32 c = 0; c < 4; ++c) {
-        first[PairStep * c] = SampleOf(acc[c]);
-        first[PairStep * c + 1] = SampleOf(acc[4 + c]);
-        second[PairStep * c] = SampleOf(acc[12 + c]);
-        second[PairStep * c + 1] = SampleOf(acc[8 + c]);
+    for (s32 r = 0; r < 4; ++r) {
+        if (aligned)
+            StoreWord(out + r * stride, samples.word[r]);
+        else
+            StoreBytes<2>(out + r * stride, samples.word[r]);
     }
+}
+
+// A chroma block is two lines of 8 samples, sample pairs PairStep bytes apart.
+template <s32 PairStep>
+[[gnu::always_inline]] inline void StoreChroma(u8* first, u8* second, const PackedSamples& samples, bool aligned)
+{
+    if (PairStep == 2 && aligned) {
+        StoreWord(first, samples.word[0]);
+        StoreWord(first + 4, samples.word[1]);
+        StoreWord(second, samples.word[2]);
+        StoreWord(second + 4, samples.word[3]);
+        return;
+    }
+    StoreBytes<PairStep>(first, samples.word[0]);
+    StoreBytes<PairStep>(first + 2 * PairStep, samples.word[1]);
+    StoreBytes<PairStep>(second, samples.word[2]);
+    StoreBytes<PairStep>(second + 2 * PairStep, samples.word[3]);
 }
 
 template <bool Planar>
 void DecodeBand(CameraTable* table, const u8* src, s32 readable, u8* y, u8* u, u8* v, s32 view_width, s32 band)
 {
     const s32 camera_param = table->camera_param;
-    BandReader in(src, BudgetFor(camera_param), readable);
+    BandBits in(src, BudgetFor(camera_param), readable);
     in.Fill(3);
     const u32 luma_level = in.Peek(3);
     in.Drop(3);
     u32 acc[16];
-    u32 cell[16];
+    u32 coef[16];
     // Stored one by one: the module links no memset.
 #pragma GCC unroll 16
-    for (u32& value : cell)
+    for (u32& value : coef)
         value = 0;
+    PackedSamples samples;
 
     // Interleaved lines carry 4 luma and 2 chroma bytes per 4 samples.
     const s32 line = Planar ? view_width : 3 * view_width / 2;
+    const bool luma_aligned = Planar && WordAligned(y, line);
     u8* luma = y;
     for (s32 block = 0; block < LumaBlocks; ++block) {
-        if (!DecodeBlock(in, luma_level, camera_param, cell, acc))
+        const BlockCodes codes = DecodeBlockFrom(in, luma_level, camera_param, coef);
+        if (codes.EndsBand())
             return;
-        if (camera_param == DoubledLumaParam)
+        if (camera_param == DoubledLumaParam) {
+            Accumulators(codes, coef, acc);
             for (u32& value : acc)
                 value <<= 1;
-        WriteLuma(luma, line, acc);
+            PackAccumulators<LumaLanes>(acc, samples);
+        } else {
+            PackBlock<LumaLanes>(codes, coef, samples);
+        }
+        StoreLuma(luma, line, samples, luma_aligned);
+        if (codes.IsLast())
+            return;
         luma += Planar ? 4 : 6;
     }
 
@@ -446,13 +817,22 @@ void DecodeBand(CameraTable* table, const u8* src, s32 readable, u8* y, u8* u, u
     // Interleaved, U sits in band lines 0 and 2 and V in lines 1 and 3.
     const s32 second_line = Planar ? chroma_line : 2 * chroma_line;
     u8* chroma[2] = {Planar ? u : y + 4, Planar ? v : y + 4 + chroma_line};
+    const bool chroma_aligned = Planar && WordAligned(u, chroma_line) && WordAligned(v, 0);
     for (s32 block = 0; block < ChromaBlocks; ++block) {
-        if (!DecodeBlock(in, chroma_level, camera_param, cell, acc))
+        const BlockCodes codes = DecodeBlockFrom(in, chroma_level, camera_param, coef);
+        if (codes.EndsBand())
             return;
-        if (block == ChromaBlocks - 1 && camera_param <= MaxPositionParam)
+        if (block == ChromaBlocks - 1 && camera_param <= MaxPositionParam) {
+            Accumulators(codes, coef, acc);
             RepairOrRemember(acc, table->saved_blocks[band]);
+            PackAccumulators<ChromaLanes>(acc, samples);
+        } else {
+            PackBlock<ChromaLanes>(codes, coef, samples);
+        }
         u8*& out = chroma[block & 1];
-        WriteChroma<Planar ? 2 : 6>(out, out + second_line, acc);
+        StoreChroma<Planar ? 2 : 6>(out, out + second_line, samples, chroma_aligned);
+        if (codes.IsLast())
+            return;
         out += Planar ? 8 : 24;
     }
 }
