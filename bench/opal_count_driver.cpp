@@ -1,5 +1,5 @@
 // The Opal frame decoder once, for counting the instructions it executes under
-// emulation (see count_opal_decode.sh).
+// emulation (see count_instructions.sh).
 //
 //   opal_count_driver prepare LEVEL FILE   encodes the test picture at LEVEL into FILE
 //   opal_count_driver run FILE             sets up, then decodes FILE once (planar)
