@@ -316,7 +316,7 @@ struct Coefficients {
 // Decodes one block's DC and AC codes. Returns false for a flat block, whose every
 // accumulator is `base`; otherwise `c` holds the coefficients (its cells start zero
 // and come back zero only where `used` is clear).
-bool DecodeCoefficients(BandReader& reader, const PassTables& pass, Coefficients& c)
+__attribute__((always_inline)) inline bool DecodeCoefficients(BandReader& reader, const PassTables& pass, Coefficients& c)
 {
     const jade_table& t = pass.t;
     BandReader in = reader;
@@ -334,7 +334,10 @@ bool DecodeCoefficients(BandReader& reader, const PassTables& pass, Coefficients
     const u32 type = (head & 1) << 2 | (head & 2) | (head >> 2 & 1);
     in.Drop(3);
 
+    // One register for the level bytes of this block type, rather than the two parts
+    // the compiler would keep of the address.
     const u8* levels = pass.levels[type][0];
+    asm("" : "+r"(levels));
     const jade_escape(&escapes)[16] = pass.escapes[type];
     u32 used = 0;
     u32 m = 0;
@@ -375,18 +378,55 @@ bool DecodeCoefficients(BandReader& reader, const PassTables& pass, Coefficients
 }
 
 // An accumulator's sample: shifted down, then below 0 gives 0 and 255 and above 255.
-inline u8 Sample(u32 acc, u32 shift)
+// Only the low byte of the result is stored.
+inline u32 Sample(u32 acc, u32 shift)
 {
-    const s32 value = s32(acc) >> shift;
-    return u8(u32(value) > 255 ? ~(value >> 31) : value);
+    s32 value = s32(acc) >> shift;
+#if 0
+    // Out of range, ~(value >> 31) is 0 below and all ones above: one conditional
+    // instruction that the compiler spells as two.
+    asm("cmp %0, #255\n\tmvnhi %0, %0, asr #31" : "+r"(value) : : "cc");
+    return u32(value);
+#else
+    return u32(value) > 255 ? u32(~(value >> 31)) : u32(value);
+#endif
+}
+
+// The pass down the columns for one column, `top` the highest row of coefficients
+// that holds any: rows above it are zero and their products are left out.
+template <u32 Top>
+inline Four Column(const Basis& k, u32 base, const u32 (&rows)[4][4], u32 col)
+{
+    if constexpr (Top == 1) {
+        const u32 even = base + k.k0 * rows[0][col];
+        const u32 x1 = rows[1][col];
+        const u32 odd0 = k.k1 * x1, odd1 = k.k2 * x1;
+        return {even + odd0, even + odd1, even - odd1, even - odd0};
+    } else {
+        return Inverse(k, base, rows[0][col], rows[1][col], rows[2][col], rows[3][col]);
+    }
+}
+
+template <u32 Top, typename Target>
+void WriteColumns(const Basis& k, u32 base, const u32 (&rows)[4][4], u32 shift, Target& out)
+{
+#pragma GCC unroll 4
+    for (u32 col = 0; col < 4; ++col) {
+        const Four r = Column<Top>(k, base, rows, col);
+        out.Put(0, col, Sample(r.y0, shift));
+        out.Put(1, col, Sample(r.y1, shift));
+        out.Put(2, col, Sample(r.y2, shift));
+        out.Put(3, col, Sample(r.y3, shift));
+    }
 }
 
 // Turns the coefficients into samples and hands each to `out.Put(row, column, sample)`;
 // the cells come back zero. With only vertical frequency 0 present every block row is
-// alike; with only horizontal frequency 0 every column is.
+// alike.
 template <typename Target>
-void WriteSamples(Coefficients& c, u32 shift, const Basis& k, Target& out)
+void WriteSamples(Coefficients& c, u32 shift, Target& out)
 {
+    const Basis k = BasisInRegisters();
     u32* x = c.cell;
     const u32 used = c.used;
     const u32 base = c.base;
@@ -407,19 +447,13 @@ void WriteSamples(Coefficients& c, u32 shift, const Basis& k, Target& out)
     if ((used & 0xFFF0) == 0) {
 #pragma GCC unroll 4
         for (u32 col = 0; col < 4; ++col) {
-            const u8 s = Sample(base + k.k0 * rows[0][col], shift);
+            const u32 s = Sample(base + k.k0 * rows[0][col], shift);
             out.Put(0, col, s), out.Put(1, col, s), out.Put(2, col, s), out.Put(3, col, s);
         }
-        return;
-    }
-    // Pass down the columns: block row r gets basis vector v at r times row v's sums.
-#pragma GCC unroll 4
-    for (u32 col = 0; col < 4; ++col) {
-        const Four r = Inverse(k, base, rows[0][col], rows[1][col], rows[2][col], rows[3][col]);
-        out.Put(0, col, Sample(r.y0, shift));
-        out.Put(1, col, Sample(r.y1, shift));
-        out.Put(2, col, Sample(r.y2, shift));
-        out.Put(3, col, Sample(r.y3, shift));
+    } else if ((used & 0xFF00) == 0) {
+        WriteColumns<1>(k, base, rows, shift, out);
+    } else {
+        WriteColumns<3>(k, base, rows, shift, out);
     }
 }
 
@@ -434,7 +468,7 @@ struct BlockRows {
         : row{p, p + stride + OddRowShift, p + 2 * stride, p + 3 * stride + OddRowShift}
     {
     }
-    void Put(u32 r, u32 col, u8 s) { row[r][Step * col] = s; }
+    void Put(u32 r, u32 col, u32 s) { row[r][Step * col] = u8(s); }
     void Fill(u8 s)
     {
         if constexpr (Step == 1) {
@@ -461,7 +495,7 @@ struct ChromaLines {
     u8* first;
     u8* second;
 
-    void Put(u32 r, u32 col, u8 s) { (r == 0 || r == 1 ? first : second)[PairStep * col + (r == 1 || r == 2)] = s; }
+    void Put(u32 r, u32 col, u32 s) { (r == 0 || r == 1 ? first : second)[PairStep * col + (r == 1 || r == 2)] = u8(s); }
     void Fill(u8 s)
     {
 #pragma GCC unroll 16
@@ -476,7 +510,7 @@ struct BayerPairHalf {
     u8* top;
     u8* bottom;
 
-    void Put(u32 r, u32 col, u8 s) { (r < 2 ? top : bottom)[2 * (4 * (r & 1) + col)] = s; }
+    void Put(u32 r, u32 col, u32 s) { (r < 2 ? top : bottom)[2 * (4 * (r & 1) + col)] = u8(s); }
     void Fill(u8 s)
     {
 #pragma GCC unroll 16
@@ -487,12 +521,12 @@ struct BayerPairHalf {
 
 // Decodes one block and writes it through `out`.
 template <typename Target>
-void DecodeBlock(BandReader& in, const PassTables& pass, Coefficients& c, const Basis& k, Target out)
+void DecodeBlock(BandReader& in, const PassTables& pass, Coefficients& c, Target out)
 {
     if (DecodeCoefficients(in, pass, c) && c.used != 0)
-        WriteSamples(c, pass.t.scaleShift, k, out);
+        WriteSamples(c, pass.t.scaleShift, out);
     else
-        out.Fill(Sample(c.base, pass.t.scaleShift));
+        out.Fill(u8(Sample(c.base, pass.t.scaleShift)));
 }
 
 // Starts the reader at the band's byte 1 and takes the quantizer level.
@@ -517,7 +551,7 @@ s32 WrittenPairBlocks(s32 width) { return width > 0 ? 2 * (width / 16) : 0; }
 
 // A target for the decoded blocks past the picture's last whole pair.
 struct Nowhere {
-    void Put(u32, u32, u8) {}
+    void Put(u32, u32, u32) {}
     void Fill(u8) {}
 };
 
@@ -527,14 +561,13 @@ void DecodeYuvBand(const jade_table& t, const u8* src, u8* y, u8* u, u8* v, s32 
 {
     u32 level;
     BandReader in = StartBand(src, bandlength, level);
-    const Basis k = BasisInRegisters();
     Coefficients c{};
 
     const s32 line = Planar ? viewWidth : 3 * viewWidth / 2;
     const PassTables luma = TablesFor(t, 0, level);
     u8* out = y;
     for (s32 n = 0; n < width / 4; ++n) {
-        DecodeBlock(in, luma, c, k, BlockRows<1, 0>(out, line));
+        DecodeBlock(in, luma, c, BlockRows<1, 0>(out, line));
         out += Planar ? 4 : 6;
     }
 
@@ -546,11 +579,11 @@ void DecodeYuvBand(const jade_table& t, const u8* src, u8* y, u8* u, u8* v, s32 
     const s32 written = WrittenPairBlocks(width);
     for (s32 n = 0; n < width / 8; ++n) {
         if (n >= written) {
-            DecodeBlock(in, chroma, c, k, Nowhere{});
+            DecodeBlock(in, chroma, c, Nowhere{});
             break;
         }
         u8*& at = plane[n & 1];
-        DecodeBlock(in, chroma, c, k, ChromaLines<Planar ? 2 : 6>{at, at + secondLine});
+        DecodeBlock(in, chroma, c, ChromaLines<Planar ? 2 : 6>{at, at + secondLine});
         at += Planar ? 8 : 24;
     }
 }
@@ -574,7 +607,6 @@ void DecompressBandBayer(const jade_table* table, const u8* src, u8* dst, s32 wi
     const jade_table& t = *table;
     u32 level;
     BandReader in = StartBand(src, bandlength, level);
-    const Basis k = BasisInRegisters();
     const s32 w = view_width;
     Coefficients c{};
 
@@ -582,7 +614,7 @@ void DecompressBandBayer(const jade_table* table, const u8* src, u8* dst, s32 wi
     const PassTables green = TablesFor(t, 0, level);
     u8* p = dst;
     for (s32 n = 0; n < width / 8; ++n) {
-        DecodeBlock(in, green, c, k, BlockRows<2, 1>(p, w));
+        DecodeBlock(in, green, c, BlockRows<2, 1>(p, w));
         p += 8;
     }
 
@@ -593,11 +625,11 @@ void DecompressBandBayer(const jade_table* table, const u8* src, u8* dst, s32 wi
     p = dst;
     for (s32 n = 0; n < width / 8; ++n) {
         if (n >= written) {
-            DecodeBlock(in, other, c, k, Nowhere{});
+            DecodeBlock(in, other, c, Nowhere{});
             break;
         }
         u8* top = p + (n & 1 ? w : 1);
-        DecodeBlock(in, other, c, k, BayerPairHalf{top, top + 2 * w});
+        DecodeBlock(in, other, c, BayerPairHalf{top, top + 2 * w});
         if (n & 1)
             p += 16;
     }
