@@ -420,6 +420,35 @@ void WriteColumns(const Basis& k, u32 base, const u32 (&rows)[4][4], u32 shift, 
     }
 }
 
+#if defined(__SSE2__)
+// The pass down all four columns at once, a column in each lane, and the clamp as two
+// saturating packs: 32 to 16 bits signed, then 16 to 8 bits unsigned, which limits
+// every value to 0-255 as Sample does. The samples go out in block row-major order.
+using Lanes = u32 __attribute__((vector_size(16)));
+using SignedLanes = s32 __attribute__((vector_size(16)));
+using Halves = short __attribute__((vector_size(16)));
+using Bytes = char __attribute__((vector_size(16)));
+
+template <typename Target>
+void WriteColumnsTogether(const Basis& k, u32 base, const u32 (&rows)[4][4], u32 shift, Target& out)
+{
+    Lanes t[4];
+    __builtin_memcpy(t, rows, sizeof t);
+    const Lanes even0 = base + k.k0 * (t[0] + t[2]);
+    const Lanes even1 = base + k.k0 * (t[0] - t[2]);
+    const Lanes odd0 = k.k1 * t[1] + k.k2 * t[3];
+    const Lanes odd1 = k.k2 * t[1] - k.k1 * t[3];
+    const s32 by = s32(shift);
+    const SignedLanes y0 = SignedLanes(even0 + odd0) >> by, y1 = SignedLanes(even1 + odd1) >> by;
+    const SignedLanes y2 = SignedLanes(even1 - odd1) >> by, y3 = SignedLanes(even0 - odd0) >> by;
+    const Bytes samples = __builtin_ia32_packuswb128(__builtin_ia32_packssdw128(y0, y1),
+                                                     __builtin_ia32_packssdw128(y2, y3));
+    u8 bytes[16];
+    __builtin_memcpy(bytes, &samples, sizeof bytes);
+    out.PutAll(bytes);
+}
+#endif
+
 // Turns the coefficients into samples and hands each to `out.Put(row, column, sample)`;
 // the cells come back zero. With only vertical frequency 0 present every block row is
 // alike.
@@ -444,6 +473,9 @@ void WriteSamples(Coefficients& c, u32 shift, Target& out)
         x[4 * v] = x[4 * v + 1] = x[4 * v + 2] = x[4 * v + 3] = 0;
         sums[0] = r.y0, sums[1] = r.y1, sums[2] = r.y2, sums[3] = r.y3;
     }
+#if defined(__SSE2__)
+    WriteColumnsTogether(k, base, rows, shift, out);
+#else
     if ((used & 0xFFF0) == 0) {
 #pragma GCC unroll 4
         for (u32 col = 0; col < 4; ++col) {
@@ -455,6 +487,16 @@ void WriteSamples(Coefficients& c, u32 shift, Target& out)
     } else {
         WriteColumns<3>(k, base, rows, shift, out);
     }
+#endif
+}
+
+// Sixteen samples in block row-major order, one by one.
+template <typename Target>
+void PutEach(Target& out, const u8* s)
+{
+#pragma GCC unroll 16
+    for (u32 i = 0; i < 16; ++i)
+        out.Put(i / 4, i % 4, s[i]);
 }
 
 // Where a luma block goes, or a green block of a Bayer mosaic: four rows, Step bytes
@@ -469,6 +511,15 @@ struct BlockRows {
     {
     }
     void Put(u32 r, u32 col, u32 s) { row[r][Step * col] = u8(s); }
+    void PutAll(const u8* s)
+    {
+        if constexpr (Step == 1) {
+            for (u32 r = 0; r < 4; ++r)
+                __builtin_memcpy(row[r], s + 4 * r, 4);
+        } else {
+            PutEach(*this, s);
+        }
+    }
     void Fill(u8 s)
     {
         if constexpr (Step == 1) {
@@ -496,6 +547,7 @@ struct ChromaLines {
     u8* second;
 
     void Put(u32 r, u32 col, u32 s) { (r == 0 || r == 1 ? first : second)[PairStep * col + (r == 1 || r == 2)] = u8(s); }
+    void PutAll(const u8* s) { PutEach(*this, s); }
     void Fill(u8 s)
     {
 #pragma GCC unroll 16
@@ -511,6 +563,7 @@ struct BayerPairHalf {
     u8* bottom;
 
     void Put(u32 r, u32 col, u32 s) { (r < 2 ? top : bottom)[2 * (4 * (r & 1) + col)] = u8(s); }
+    void PutAll(const u8* s) { PutEach(*this, s); }
     void Fill(u8 s)
     {
 #pragma GCC unroll 16
@@ -552,6 +605,7 @@ s32 WrittenPairBlocks(s32 width) { return width > 0 ? 2 * (width / 16) : 0; }
 // A target for the decoded blocks past the picture's last whole pair.
 struct Nowhere {
     void Put(u32, u32, u32) {}
+    void PutAll(const u8*) {}
     void Fill(u8) {}
 };
 
