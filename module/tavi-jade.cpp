@@ -381,15 +381,8 @@ __attribute__((always_inline)) inline bool DecodeCoefficients(BandReader& reader
 // Only the low byte of the result is stored.
 inline u32 Sample(u32 acc, u32 shift)
 {
-    s32 value = s32(acc) >> shift;
-#if 0
-    // Out of range, ~(value >> 31) is 0 below and all ones above: one conditional
-    // instruction that the compiler spells as two.
-    asm("cmp %0, #255\n\tmvnhi %0, %0, asr #31" : "+r"(value) : : "cc");
-    return u32(value);
-#else
+    const s32 value = s32(acc) >> shift;
     return u32(value) > 255 ? u32(~(value >> 31)) : u32(value);
-#endif
 }
 
 // The pass down the columns for one column, `top` the highest row of coefficients
@@ -467,6 +460,12 @@ void WriteSamples(Coefficients& c, u32 shift, Target& out)
         u32* sums = rows[v];
         if ((used >> (4 * v) & 15) == 0) {
             sums[0] = sums[1] = sums[2] = sums[3] = 0;
+            continue;
+        }
+        if ((used >> (4 * v) & 15) == 1) {
+            // Horizontal frequency 0 alone: the same sum at every column.
+            sums[0] = sums[1] = sums[2] = sums[3] = k.k0 * x[4 * v];
+            x[4 * v] = 0;
             continue;
         }
         const Four r = Inverse(k, 0, x[4 * v], x[4 * v + 1], x[4 * v + 2], x[4 * v + 3]);
