@@ -131,6 +131,32 @@ constexpr CodeTable BuildCodeTable()
 
 constexpr CodeTable table = BuildCodeTable();
 
+// The same lookup in one word per entry, for the block loop. A level code holds its
+// length in bits 0-7, its run in bits 8-11 and 16 times its level-code index in bits
+// 16-23: adding the word shifted right by 8 to the zigzag position and keeping the low
+// four bits adds the run, and the word shifted right by 16 is the offset of the level
+// row. Escapes and the end of block hold their kind from bit 24 up.
+struct PackedCodeTable {
+    u32 word[64];
+};
+
+constexpr u32 FirstNonLevelWord = 1u << 24;
+
+constexpr PackedCodeTable PackCodeTable()
+{
+    PackedCodeTable packed{};
+    for (u32 index = 0; index < 64; ++index) {
+        const CodeEntry& e = table.entry[index];
+        packed.word[index] = e.kind == LevelCode ? u32(e.length) | u32(e.run) << 8 | u32(e.level16) << 16
+                                                 : u32(e.kind) << 24;
+    }
+    return packed;
+}
+
+constexpr PackedCodeTable PackedCodes = PackCodeTable();
+// "00" ends a block, "111" is an escape.
+static_assert(PackedCodes.word[0] >> 24 == EndOfBlock && PackedCodes.word[0b111] >> 24 == EscapeCode);
+
 constexpr s32 Multipliers[8] = {1, 2, 3, 4, -1, -2, -3, -4};
 
 // What the mode byte selects, by family.
@@ -344,13 +370,13 @@ __attribute__((always_inline)) inline bool DecodeCoefficients(BandReader& reader
     for (;;) {
         in.Refill();
         const u32 bits = in.bits;
-        const CodeEntry code = table.entry[bits & 63];
+        const u32 code = PackedCodes.word[bits & 63];
         u32 row;
-        if (code.kind == LevelCode) {
-            m = (m + code.run) & 15;
-            row = levels[code.level16 + m];
-            in.Drop(code.length);
-        } else if (code.kind == EscapeCode) {
+        if (code < FirstNonLevelWord) {
+            m = (m + (code >> 8)) & 15;
+            row = levels[(code >> 16) + m];
+            in.Drop(code & 255);
+        } else if (code >> 24 == EscapeCode) {
             m = (m + 1 + (bits >> 3 & 15)) & 15;
             if (m == 0) {
                 in.Drop(PositionZeroEscapeBits);
