@@ -411,34 +411,6 @@ inline u32 Sample(u32 acc, u32 shift)
     return u32(value) > 255 ? u32(~(value >> 31)) : u32(value);
 }
 
-// The pass down the columns for one column, `top` the highest row of coefficients
-// that holds any: rows above it are zero and their products are left out.
-template <u32 Top>
-inline Four Column(const Basis& k, u32 base, const u32 (&rows)[4][4], u32 col)
-{
-    if constexpr (Top == 1) {
-        const u32 even = base + k.k0 * rows[0][col];
-        const u32 x1 = rows[1][col];
-        const u32 odd0 = k.k1 * x1, odd1 = k.k2 * x1;
-        return {even + odd0, even + odd1, even - odd1, even - odd0};
-    } else {
-        return Inverse(k, base, rows[0][col], rows[1][col], rows[2][col], rows[3][col]);
-    }
-}
-
-template <u32 Top, typename Target>
-void WriteColumns(const Basis& k, u32 base, const u32 (&rows)[4][4], u32 shift, Target& out)
-{
-#pragma GCC unroll 4
-    for (u32 col = 0; col < 4; ++col) {
-        const Four r = Column<Top>(k, base, rows, col);
-        out.Put(0, col, Sample(r.y0, shift));
-        out.Put(1, col, Sample(r.y1, shift));
-        out.Put(2, col, Sample(r.y2, shift));
-        out.Put(3, col, Sample(r.y3, shift));
-    }
-}
-
 #if defined(__SSE2__)
 // The pass down all four columns at once, a column in each lane, and the clamp as two
 // saturating packs: 32 to 16 bits signed, then 16 to 8 bits unsigned, which limits
@@ -466,18 +438,16 @@ void WriteColumnsTogether(const Basis& k, u32 base, const u32 (&rows)[4][4], u32
     __builtin_memcpy(bytes, &samples, sizeof bytes);
     out.PutAll(bytes);
 }
-#endif
 
-// Turns the coefficients into samples and hands each to `out.Put(row, column, sample)`;
-// the cells come back zero. With only vertical frequency 0 present every block row is
-// alike.
+
+// Turns the coefficients into samples and hands each to `out.Put(row, column, sample)`
+// or `out.PutAll`; the cells come back zero.
 template <typename Target>
 void WriteSamples(Coefficients& c, u32 shift, Target& out)
 {
     const Basis k = BasisInRegisters();
     u32* x = c.cell;
     const u32 used = c.used;
-    const u32 base = c.base;
     // Pass along the rows of coefficients: row v becomes its horizontal basis sums at
     // the four block columns.
     u32 rows[4][4];
@@ -498,22 +468,80 @@ void WriteSamples(Coefficients& c, u32 shift, Target& out)
         x[4 * v] = x[4 * v + 1] = x[4 * v + 2] = x[4 * v + 3] = 0;
         sums[0] = r.y0, sums[1] = r.y1, sums[2] = r.y2, sums[3] = r.y3;
     }
-#if defined(__SSE2__)
-    WriteColumnsTogether(k, base, rows, shift, out);
-#else
-    if ((used & 0xFFF0) == 0) {
-#pragma GCC unroll 4
-        for (u32 col = 0; col < 4; ++col) {
-            const u32 s = Sample(base + k.k0 * rows[0][col], shift);
-            out.Put(0, col, s), out.Put(1, col, s), out.Put(2, col, s), out.Put(3, col, s);
-        }
-    } else if ((used & 0xFF00) == 0) {
-        WriteColumns<1>(k, base, rows, shift, out);
-    } else {
-        WriteColumns<3>(k, base, rows, shift, out);
-    }
-#endif
+    WriteColumnsTogether(k, c.base, rows, shift, out);
 }
+#else
+// The pass along one block row of column sums, `Right` the rightmost horizontal
+// frequency present: those right of it are zero and their products are left out.
+template <u32 Right>
+inline Four AlongRow(const Basis& k, u32 base, const u32 (&sums)[4])
+{
+    if constexpr (Right == 1) {
+        const u32 even = base + k.k0 * sums[0];
+        const u32 odd0 = k.k1 * sums[1], odd1 = k.k2 * sums[1];
+        return {even + odd0, even + odd1, even - odd1, even - odd0};
+    } else {
+        return Inverse(k, base, sums[0], sums[1], sums[2], sums[3]);
+    }
+}
+
+template <u32 Right, typename Target>
+void WriteRows(const Basis& k, u32 base, const u32 (&sums)[4][4], u32 shift, Target& out)
+{
+#pragma GCC unroll 4
+    for (u32 r = 0; r < 4; ++r) {
+        const Four y = AlongRow<Right>(k, base, sums[r]);
+        out.Put(r, 0, Sample(y.y0, shift));
+        out.Put(r, 1, Sample(y.y1, shift));
+        out.Put(r, 2, Sample(y.y2, shift));
+        out.Put(r, 3, Sample(y.y3, shift));
+    }
+}
+
+// Turns the coefficients into samples and hands each to `out.Put(row, column, sample)`;
+// the cells come back zero. The columns of coefficients go first, so that each block
+// row's samples come out together, and with only horizontal frequency 0 present every
+// sample of a block row is alike.
+template <typename Target>
+void WriteSamples(Coefficients& c, u32 shift, Target& out)
+{
+    const Basis k = BasisInRegisters();
+    u32* x = c.cell;
+    const u32 used = c.used;
+    const u32 base = c.base;
+    const u32 columns = (used | used >> 4 | used >> 8 | used >> 12) & 15;
+    // Pass down the columns of coefficients: column h becomes its vertical basis sums
+    // at the four block rows.
+    u32 sums[4][4];  // [block row][h]
+#pragma GCC unroll 4
+    for (u32 h = 0; h < 4; ++h) {
+        if ((columns >> h & 1) == 0) {
+            sums[0][h] = sums[1][h] = sums[2][h] = sums[3][h] = 0;
+            continue;
+        }
+        if ((used & (0x1110u << h)) == 0) {
+            // Vertical frequency 0 alone: the same sum at every row.
+            sums[0][h] = sums[1][h] = sums[2][h] = sums[3][h] = k.k0 * x[h];
+            x[h] = 0;
+            continue;
+        }
+        const Four r = Inverse(k, 0, x[h], x[4 + h], x[8 + h], x[12 + h]);
+        x[h] = x[4 + h] = x[8 + h] = x[12 + h] = 0;
+        sums[0][h] = r.y0, sums[1][h] = r.y1, sums[2][h] = r.y2, sums[3][h] = r.y3;
+    }
+    if (columns == 1) {
+#pragma GCC unroll 4
+        for (u32 r = 0; r < 4; ++r) {
+            const u32 s = Sample(base + k.k0 * sums[r][0], shift);
+            out.Put(r, 0, s), out.Put(r, 1, s), out.Put(r, 2, s), out.Put(r, 3, s);
+        }
+    } else if (columns <= 3) {
+        WriteRows<1>(k, base, sums, shift, out);
+    } else {
+        WriteRows<3>(k, base, sums, shift, out);
+    }
+}
+#endif
 
 // Sixteen samples in block row-major order, one by one.
 template <typename Target>
