@@ -340,9 +340,10 @@ struct Coefficients {
 };
 
 // Decodes one block's DC and AC codes. Returns false for a flat block, whose every
-// accumulator is `base`; otherwise `c` holds the coefficients (its cells start zero
-// and come back zero only where `used` is clear).
-__attribute__((always_inline)) inline bool DecodeCoefficients(BandReader& reader, const PassTables& pass, Coefficients& c)
+// accumulator is `base`; otherwise `c` holds the coefficients. The cells start zero,
+// and those that `used` leaves clear stay zero.
+__attribute__((always_inline)) inline bool DecodeCoefficients(BandReader& reader, const PassTables& pass,
+                                                              Coefficients& c)
 {
     const jade_table& t = pass.t;
     BandReader in = reader;
@@ -395,8 +396,8 @@ __attribute__((always_inline)) inline bool DecodeCoefficients(BandReader& reader
         used |= 1u << cell;
     }
     reader = in;
-    // mulTable row i holds (i - 128) times each product, so cell 16 adds
-    // cell * product 0, wrapping as the table's sums would.
+    // mulTable[129][0] is product 0 itself: the codes that landed on position 0 add
+    // their sum times it to every accumulator, wrapping as the table's additions would.
     c.base = u32(t.dcTable[dc]) + c.cell[16] * u32(t.mulTable[129][0]);
     c.cell[16] = 0;
     c.used = used & 0xFFFF;
@@ -599,7 +600,10 @@ struct ChromaLines {
     u8* first;
     u8* second;
 
-    void Put(u32 r, u32 col, u32 s) { (r == 0 || r == 1 ? first : second)[PairStep * col + (r == 1 || r == 2)] = u8(s); }
+    void Put(u32 r, u32 col, u32 s)
+    {
+        (r == 0 || r == 1 ? first : second)[PairStep * col + (r == 1 || r == 2)] = u8(s);
+    }
     void PutAll(const u8* s) { PutEach(*this, s); }
     void Fill(u8 s)
     {

@@ -71,7 +71,8 @@ std::vector<NoiseCase> NoiseCases()
     std::vector<NoiseCase> cases;
     for (const int flags : {Planar, Interleaved, Bayer}) {
         // The three DC widths of Jade and an Onyx slice, over dense and sparse noise.
-        for (const auto& [type, mode] : {std::pair{680, 4}, std::pair{675, 2}, std::pair{690, 127}, std::pair{730, 255}})
+        for (const auto& [type, mode] :
+             {std::pair{680, 4}, std::pair{675, 2}, std::pair{690, 127}, std::pair{730, 255}})
             for (const int sparsity : {1, 2, 3})
                 cases.push_back({type, mode, 320, flags, 600, sparsity});
         // Widths that are not a positive multiple of 16.
