@@ -2,7 +2,6 @@
 // decoders and the frame operations that the records of both families hand the host.
 #include "tavi-jade.h"
 
-#include "tavi-bit-reader.h"
 #include "tavi-jade-rom.h"
 #include "tavi-layout.h"
 
