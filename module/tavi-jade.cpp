@@ -417,7 +417,6 @@ inline u32 Sample(u32 acc, u32 shift)
 // every value to 0-255 as Sample does. The samples go out in block row-major order.
 using Lanes = u32 __attribute__((vector_size(16)));
 using SignedLanes = s32 __attribute__((vector_size(16)));
-using Halves = short __attribute__((vector_size(16)));
 using Bytes = char __attribute__((vector_size(16)));
 
 template <typename Target>
