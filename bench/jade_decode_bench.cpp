@@ -1,7 +1,8 @@
 // Whole-frame Jade decoding, 640x480, into planar YUV 4:2:0, the interleaved layout
 // and a raw Bayer mosaic, from encoded natural content at several quantizer levels
-// (mode byte 4: DC width 8, compression index 0). In the same run: a plain copy of the
-// output frame as the ceiling, and a JPEG decode of the same picture into YUV 4:2:0
+// (mode byte 4: DC width 8, compression index 0). In the same run: the plain band
+// decoders, which the module's decoders were before their speed work, on the same
+// camera table; a plain copy of the output frame as the ceiling, and a JPEG decode of the same picture into YUV 4:2:0
 // planes at the lowest JPEG quality whose luma PSNR reaches ours, as the reference
 // decoder.
 #include <benchmark/benchmark.h>
@@ -14,6 +15,7 @@
 #include "jpeg_reference.h"
 #include "host-camera.h"
 #include "module-loader.h"
+#include "plain_jade.h"
 #include "test-picture.h"
 
 namespace {
@@ -72,6 +74,14 @@ public:
         camera_->Decompress(image, image, offset, frame.bytes.data(), output, flags, frame.bandlength);
     }
 
+    // The same frame through the plain decoders, with the table the camera's init built.
+    void DecodePlain(const tools::JadeFrame& frame, u8* output, int flags)
+    {
+        const tavi_coord image{Width, Height}, offset{0, 0};
+        const auto* table = reinterpret_cast<const jade_table*>(camera_->WorkTable().data());
+        plain::DecompressFrame(image, image, offset, frame.bytes.data(), output, flags, table, frame.bandlength);
+    }
+
 private:
     int loaded_;
     std::unique_ptr<host::Camera> camera_;
@@ -89,7 +99,8 @@ double DecodedPsnr(int level, bool bayer)
 }
 
 // Arguments: quantizer level, flags (1 planar, 0 interleaved, 8 Bayer).
-void BM_JadeDecodeFrame(benchmark::State& state)
+template <bool Plain>
+void JadeDecodeFrame(benchmark::State& state)
 {
     const int level = int(state.range(0));
     const int flags = int(state.range(1));
@@ -98,7 +109,10 @@ void BM_JadeDecodeFrame(benchmark::State& state)
     std::vector<u8> output(bayer ? BayerFrameBytes : YuvFrameBytes);
     JadeCamera camera;
     for (auto _ : state) {
-        camera.Decode(frame, output.data(), flags);
+        if (Plain)
+            camera.DecodePlain(frame, output.data(), flags);
+        else
+            camera.Decode(frame, output.data(), flags);
         benchmark::DoNotOptimize(output.data());
         benchmark::ClobberMemory();
     }
@@ -106,7 +120,14 @@ void BM_JadeDecodeFrame(benchmark::State& state)
     state.counters[bayer ? "mosaic dB" : "Y dB"] = DecodedPsnr(level, bayer);
     state.counters["bytes"] = double(frame.bytes.size());
 }
-BENCHMARK(BM_JadeDecodeFrame)->ArgNames({"level", "flags"})->ArgsProduct({{0, 8, 14}, {Planar, 0, Bayer}});
+BENCHMARK(JadeDecodeFrame<false>)
+    ->Name("BM_JadeDecodeFrame")
+    ->ArgNames({"level", "flags"})
+    ->ArgsProduct({{0, 8, 14}, {Planar, 0, Bayer}});
+BENCHMARK(JadeDecodeFrame<true>)
+    ->Name("BM_PlainJadeDecodeFrame")
+    ->ArgNames({"level", "flags"})
+    ->ArgsProduct({{0, 8, 14}, {Planar, 0, Bayer}});
 
 // Argument: the Jade level whose luma PSNR the JPEG must reach.
 void BM_JpegDecodeFrame(benchmark::State& state)

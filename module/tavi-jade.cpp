@@ -2,7 +2,6 @@
 // decoders and the frame operations that the records of both families hand the host.
 #include "tavi-jade.h"
 
-#include "tavi-bit-reader.h"
 #include "tavi-jade-rom.h"
 #include "tavi-layout.h"
 
@@ -131,6 +130,32 @@ constexpr CodeTable BuildCodeTable()
 
 constexpr CodeTable table = BuildCodeTable();
 
+// The same lookup in one word per entry, for the block loop. A level code holds its
+// length in bits 0-7, its run in bits 8-11 and 16 times its level-code index in bits
+// 16-23: adding the word shifted right by 8 to the zigzag position and keeping the low
+// four bits adds the run, and the word shifted right by 16 is the offset of the level
+// row. Escapes and the end of block hold their kind from bit 24 up.
+struct PackedCodeTable {
+    u32 word[64];
+};
+
+constexpr u32 FirstNonLevelWord = 1u << 24;
+
+constexpr PackedCodeTable PackCodeTable()
+{
+    PackedCodeTable packed{};
+    for (u32 index = 0; index < 64; ++index) {
+        const CodeEntry& e = table.entry[index];
+        packed.word[index] = e.kind == LevelCode ? u32(e.length) | u32(e.run) << 8 | u32(e.level16) << 16
+                                                 : u32(e.kind) << 24;
+    }
+    return packed;
+}
+
+constexpr PackedCodeTable PackedCodes = PackCodeTable();
+// "00" ends a block, "111" is an escape.
+static_assert(PackedCodes.word[0] >> 24 == EndOfBlock && PackedCodes.word[0b111] >> 24 == EscapeCode);
+
 constexpr s32 Multipliers[8] = {1, 2, 3, 4, -1, -2, -3, -4};
 
 // What the mode byte selects, by family.
@@ -203,6 +228,84 @@ void BuildLevelTables(jade_table& t, const u32 (&slice)[2][16][8])
 
 // ---- Band decoding ----
 
+// A block's coefficients are gathered into a 4x4 matrix by frequency (vertical v,
+// horizontal h) and the basis is evaluated separably: a pass along each row of
+// coefficients, then a pass down each column. Every step is an exact sum of products
+// in wrapping 32-bit arithmetic, so the result equals adding each coefficient's whole
+// product pattern (the ProductMapMatchesBasis check above) to the bit.
+
+// The basis constants, held in registers: the handheld multiplies in one instruction
+// what a constant multiplier would cost two or three shift-and-add instructions for.
+struct Basis {
+    u32 k0, k1, k2;
+};
+
+inline Basis BasisInRegisters()
+{
+    Basis basis{K0, K1, K2};
+    asm("" : "+r"(basis.k0), "+r"(basis.k1), "+r"(basis.k2));
+    return basis;
+}
+
+// One 4-point inverse transform: y[i] = sum over f of x[f] times basis vector f at i,
+// plus `base`. Even frequencies are symmetric and odd ones antisymmetric about the
+// middle, so the four outputs share two sums and two differences.
+struct Four {
+    u32 y0, y1, y2, y3;
+};
+
+inline Four Inverse(const Basis& k, u32 base, u32 x0, u32 x1, u32 x2, u32 x3)
+{
+    const u32 even0 = base + k.k0 * (x0 + x2);
+    const u32 even1 = base + k.k0 * (x0 - x2);
+    const u32 odd0 = k.k1 * x1 + k.k2 * x3;
+    const u32 odd1 = k.k2 * x1 - k.k1 * x3;
+    return {even0 + odd0, even1 + odd1, even1 - odd1, even0 - odd0};
+}
+
+// The band's bit stream, first bit in bit 0 of its first byte: a little-endian
+// halfword load brings in two bytes in stream order.
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__);
+
+// Refill() makes at least 16 bits available. The reader fetches aligned halfwords
+// while two bytes are left before `end`, then the last byte, then zero bits; it never
+// reads at or past `end`, so a corrupt or truncated band cannot make it read outside
+// its bytes. Bits above the held ones are always zero.
+struct BandReader {
+    const u8* next;
+    const u8* end;
+    u32 bits;
+    u32 held;
+
+    BandReader(const u8* first, const u8* stop) : next(first), end(stop), bits(0), held(0)
+    {
+        if ((reinterpret_cast<usize>(first) & 1) && first < stop) {
+            bits = *next++;
+            held = 8;
+        }
+    }
+
+    void Refill()
+    {
+        if (held >= 16)
+            return;
+        if (end - next >= 2) {
+            u16 pair;
+            __builtin_memcpy(&pair, __builtin_assume_aligned(next, 2), 2);
+            bits |= u32(pair) << held;
+            next += 2;
+        } else if (next < end) {
+            bits |= u32(*next++) << held;
+        }
+        held += 16;
+    }
+    void Drop(u32 count)
+    {
+        bits >>= count;
+        held -= count;
+    }
+};
+
 // The decoding state that stays fixed for one pass of one band.
 struct PassTables {
     const jade_table& t;
@@ -216,107 +319,330 @@ constexpr u32 EscapeFixedBits = 3 + 4 + 1;
 // takes its 16 bits and adds nothing.
 constexpr u32 PositionZeroEscapeBits = EscapeFixedBits + 8;
 
-// Accumulators wrap like the 32-bit registers they stand for, whatever a corrupt band holds.
-void AddCoefficient(u32* acc, const s32* row, const u32* productOf)
-{
-#pragma GCC unroll 16
-    for (s32 k = 0; k < 16; ++k)
-        acc[k] += u32(row[productOf[k]]);
-}
+// A block's coefficients by cell 4v + h (vertical frequency v, horizontal h); cell 16
+// gathers the level codes that land on position 0, which add product 0 to every sample.
+constexpr u8 CellOf[16] = {16, 1, 4, 8, 5, 2, 3, 6, 9, 12, 13, 10, 7, 11, 14, 15};
 
-void DecodeBlock(TaviBitReader& in, const PassTables& pass, u32* acc)
+constexpr bool CellsFollowTheZigzag()
+{
+    for (s32 m = 1; m < 16; ++m)
+        if (CellOf[m] != 4 * ZigzagV[m] + ZigzagH[m])
+            return false;
+    return true;
+}
+static_assert(CellsFollowTheZigzag());
+
+struct Coefficients {
+    u32 cell[17];
+    u32 used;  // bit 4v + h: the cell holds a coefficient (bit 16: cell 16 does)
+    u32 base;  // the block's starting accumulator
+};
+
+// Decodes one block's DC and AC codes. Returns false for a flat block, whose every
+// accumulator is `base`; otherwise `c` holds the coefficients. The cells start zero,
+// and those that `used` leaves clear stay zero.
+__attribute__((always_inline)) inline bool DecodeCoefficients(BandReader& reader, const PassTables& pass,
+                                                              Coefficients& c)
 {
     const jade_table& t = pass.t;
-    in.Fill(16);
+    BandReader in = reader;
+    in.Refill();
     const u32 dc = in.bits & t.dcMask;
     in.Drop(t.dcBits);
-    in.Fill(3);
-    if (in.Peek(2) == 0) {
+    // At least 8 bits are left: enough for the flat marker or the block type.
+    const u32 head = in.bits;
+    if ((head & 3) == 0) {
         in.Drop(2);
-        const u32 flat = u32(t.dcFlatTable[dc]);
-        for (s32 k = 0; k < 16; ++k)
-            acc[k] = flat;
-        return;
+        reader = in;
+        c.base = u32(t.dcFlatTable[dc]);
+        return false;
     }
-    const u32 type = (in.bits & 1) << 2 | (in.bits & 2) | (in.bits >> 2 & 1);
+    const u32 type = (head & 1) << 2 | (head & 2) | (head >> 2 & 1);
     in.Drop(3);
-    const u32 start = u32(t.dcTable[dc]);
-    for (s32 k = 0; k < 16; ++k)
-        acc[k] = start;
 
-    const u8(&levels)[8][16] = pass.levels[type];
+    // One register for the level bytes of this block type, rather than the two parts
+    // the compiler would keep of the address.
+    const u8* levels = pass.levels[type][0];
+    asm("" : "+r"(levels));
     const jade_escape(&escapes)[16] = pass.escapes[type];
+    u32 used = 0;
     u32 m = 0;
     for (;;) {
-        in.Fill(16);
-        const CodeEntry code = table.entry[in.bits & 63];
+        in.Refill();
+        const u32 bits = in.bits;
+        const u32 code = PackedCodes.word[bits & 63];
         u32 row;
-        if (code.kind == LevelCode) {
-            m = (m + code.run) & 15;
-            row = levels[code.level16 >> 4][m];
-            in.Drop(code.length);
-        } else if (code.kind == EscapeCode) {
-            m = (m + 1 + (in.bits >> 3 & 15)) & 15;
+        if (code < FirstNonLevelWord) {
+            m = (m + (code >> 8)) & 15;
+            row = levels[(code >> 16) + m];
+            in.Drop(code & 255);
+        } else if (code >> 24 == EscapeCode) {
+            m = (m + 1 + (bits >> 3 & 15)) & 15;
             if (m == 0) {
                 in.Drop(PositionZeroEscapeBits);
                 continue;
             }
             const jade_escape escape = escapes[m];
-            const s32 value = t.signMagTable[escape.escBits][in.bits >> 7 & 255];
+            const s32 value = t.signMagTable[escape.escBits][bits >> 7 & 255];
             row = ((u32(value) << escape.escShift) + 128) & 255;
             in.Drop(escape.escBits + EscapeFixedBits);
         } else {
             in.Drop(2);
-            return;
+            break;
         }
-        AddCoefficient(acc, t.mulTable[row], dwMulIdx[m]);
+        const u32 cell = CellOf[m];
+        c.cell[cell] += row - 128;
+        used |= 1u << cell;
+    }
+    reader = in;
+    // mulTable[129][0] is product 0 itself: the codes that landed on position 0 add
+    // their sum times it to every accumulator, wrapping as the table's additions would.
+    c.base = u32(t.dcTable[dc]) + c.cell[16] * u32(t.mulTable[129][0]);
+    c.cell[16] = 0;
+    c.used = used & 0xFFFF;
+    return true;
+}
+
+// An accumulator's sample: shifted down, then below 0 gives 0 and 255 and above 255.
+// Only the low byte of the result is stored.
+inline u32 Sample(u32 acc, u32 shift)
+{
+    const s32 value = s32(acc) >> shift;
+    return u32(value) > 255 ? u32(~(value >> 31)) : u32(value);
+}
+
+#if defined(__SSE2__)
+// The pass down all four columns at once, a column in each lane, and the clamp as two
+// saturating packs: 32 to 16 bits signed, then 16 to 8 bits unsigned, which limits
+// every value to 0-255 as Sample does. The samples go out in block row-major order.
+using Lanes = u32 __attribute__((vector_size(16)));
+using SignedLanes = s32 __attribute__((vector_size(16)));
+using Bytes = char __attribute__((vector_size(16)));
+
+template <typename Target>
+void WriteColumnsTogether(const Basis& k, u32 base, const u32 (&rows)[4][4], u32 shift, Target& out)
+{
+    Lanes t[4];
+    __builtin_memcpy(t, rows, sizeof t);
+    const Lanes even0 = base + k.k0 * (t[0] + t[2]);
+    const Lanes even1 = base + k.k0 * (t[0] - t[2]);
+    const Lanes odd0 = k.k1 * t[1] + k.k2 * t[3];
+    const Lanes odd1 = k.k2 * t[1] - k.k1 * t[3];
+    const s32 by = s32(shift);
+    const SignedLanes y0 = SignedLanes(even0 + odd0) >> by, y1 = SignedLanes(even1 + odd1) >> by;
+    const SignedLanes y2 = SignedLanes(even1 - odd1) >> by, y3 = SignedLanes(even0 - odd0) >> by;
+    const Bytes samples = __builtin_ia32_packuswb128(__builtin_ia32_packssdw128(y0, y1),
+                                                     __builtin_ia32_packssdw128(y2, y3));
+    u8 bytes[16];
+    __builtin_memcpy(bytes, &samples, sizeof bytes);
+    out.PutAll(bytes);
+}
+
+
+// Turns the coefficients into samples and hands each to `out.Put(row, column, sample)`
+// or `out.PutAll`; the cells come back zero.
+template <typename Target>
+void WriteSamples(Coefficients& c, u32 shift, Target& out)
+{
+    const Basis k = BasisInRegisters();
+    u32* x = c.cell;
+    const u32 used = c.used;
+    // Pass along the rows of coefficients: row v becomes its horizontal basis sums at
+    // the four block columns.
+    u32 rows[4][4];
+#pragma GCC unroll 4
+    for (u32 v = 0; v < 4; ++v) {
+        u32* sums = rows[v];
+        if ((used >> (4 * v) & 15) == 0) {
+            sums[0] = sums[1] = sums[2] = sums[3] = 0;
+            continue;
+        }
+        if ((used >> (4 * v) & 15) == 1) {
+            // Horizontal frequency 0 alone: the same sum at every column.
+            sums[0] = sums[1] = sums[2] = sums[3] = k.k0 * x[4 * v];
+            x[4 * v] = 0;
+            continue;
+        }
+        const Four r = Inverse(k, 0, x[4 * v], x[4 * v + 1], x[4 * v + 2], x[4 * v + 3]);
+        x[4 * v] = x[4 * v + 1] = x[4 * v + 2] = x[4 * v + 3] = 0;
+        sums[0] = r.y0, sums[1] = r.y1, sums[2] = r.y2, sums[3] = r.y3;
+    }
+    WriteColumnsTogether(k, c.base, rows, shift, out);
+}
+#else
+// The pass along one block row of column sums, `Right` the rightmost horizontal
+// frequency present: those right of it are zero and their products are left out.
+template <u32 Right>
+inline Four AlongRow(const Basis& k, u32 base, const u32 (&sums)[4])
+{
+    if constexpr (Right == 1) {
+        const u32 even = base + k.k0 * sums[0];
+        const u32 odd0 = k.k1 * sums[1], odd1 = k.k2 * sums[1];
+        return {even + odd0, even + odd1, even - odd1, even - odd0};
+    } else {
+        return Inverse(k, base, sums[0], sums[1], sums[2], sums[3]);
     }
 }
 
-struct Samples {
-    u32 shift;
-    u8 operator()(u32 acc) const { return ClampSample(s32(acc) >> shift); }
-};
-
-// A block's four rows, Step bytes between samples; odd rows start OddRowShift later
-// (1 for the green samples of a Bayer mosaic, which sit where row plus column is even).
-template <s32 Step, s32 OddRowShift>
-void WriteBlockRows(u8* p, s32 stride, const u32* acc, Samples sample)
+template <u32 Right, typename Target>
+void WriteRows(const Basis& k, u32 base, const u32 (&sums)[4][4], u32 shift, Target& out)
 {
-    u8* r0 = p;
-    u8* r1 = p + stride + OddRowShift;
-    u8* r2 = p + 2 * stride;
-    u8* r3 = p + 3 * stride + OddRowShift;
-    constexpr s32 a = 0, b = Step, c = 2 * Step, d = 3 * Step;
-    r0[a] = sample(acc[0]), r0[b] = sample(acc[1]), r0[c] = sample(acc[2]), r0[d] = sample(acc[3]);
-    r1[a] = sample(acc[4]), r1[b] = sample(acc[5]), r1[c] = sample(acc[6]), r1[d] = sample(acc[7]);
-    r2[a] = sample(acc[8]), r2[b] = sample(acc[9]), r2[c] = sample(acc[10]), r2[d] = sample(acc[11]);
-    r3[a] = sample(acc[12]), r3[b] = sample(acc[13]), r3[c] = sample(acc[14]), r3[d] = sample(acc[15]);
+#pragma GCC unroll 4
+    for (u32 r = 0; r < 4; ++r) {
+        const Four y = AlongRow<Right>(k, base, sums[r]);
+        out.Put(r, 0, Sample(y.y0, shift));
+        out.Put(r, 1, Sample(y.y1, shift));
+        out.Put(r, 2, Sample(y.y2, shift));
+        out.Put(r, 3, Sample(y.y3, shift));
+    }
 }
 
-// Two lines of eight chroma samples: the first interleaves block rows 0 and 1, the
-// second rows 3 and 2. Sample pairs lie PairStep bytes apart (2 planar; 6 interleaved,
-// where the pairs sit in bytes 4-5 of the 6-byte groups).
-template <s32 PairStep>
-void WriteChromaBlock(u8* first, u8* second, const u32* acc, Samples sample)
+// Turns the coefficients into samples and hands each to `out.Put(row, column, sample)`;
+// the cells come back zero. The columns of coefficients go first, so that each block
+// row's samples come out together, and with only horizontal frequency 0 present every
+// sample of a block row is alike.
+template <typename Target>
+void WriteSamples(Coefficients& c, u32 shift, Target& out)
 {
-    constexpr s32 a = 0, b = PairStep, c = 2 * PairStep, d = 3 * PairStep;
-    first[a] = sample(acc[0]), first[a + 1] = sample(acc[4]);
-    first[b] = sample(acc[1]), first[b + 1] = sample(acc[5]);
-    first[c] = sample(acc[2]), first[c + 1] = sample(acc[6]);
-    first[d] = sample(acc[3]), first[d + 1] = sample(acc[7]);
-    second[a] = sample(acc[12]), second[a + 1] = sample(acc[8]);
-    second[b] = sample(acc[13]), second[b + 1] = sample(acc[9]);
-    second[c] = sample(acc[14]), second[c + 1] = sample(acc[10]);
-    second[d] = sample(acc[15]), second[d + 1] = sample(acc[11]);
+    const Basis k = BasisInRegisters();
+    u32* x = c.cell;
+    const u32 used = c.used;
+    const u32 base = c.base;
+    const u32 columns = (used | used >> 4 | used >> 8 | used >> 12) & 15;
+    // Pass down the columns of coefficients: column h becomes its vertical basis sums
+    // at the four block rows.
+    u32 sums[4][4];  // [block row][h]
+#pragma GCC unroll 4
+    for (u32 h = 0; h < 4; ++h) {
+        if ((columns >> h & 1) == 0) {
+            sums[0][h] = sums[1][h] = sums[2][h] = sums[3][h] = 0;
+            continue;
+        }
+        if ((used & (0x1110u << h)) == 0) {
+            // Vertical frequency 0 alone: the same sum at every row.
+            sums[0][h] = sums[1][h] = sums[2][h] = sums[3][h] = k.k0 * x[h];
+            x[h] = 0;
+            continue;
+        }
+        const Four r = Inverse(k, 0, x[h], x[4 + h], x[8 + h], x[12 + h]);
+        x[h] = x[4 + h] = x[8 + h] = x[12 + h] = 0;
+        sums[0][h] = r.y0, sums[1][h] = r.y1, sums[2][h] = r.y2, sums[3][h] = r.y3;
+    }
+    if (columns == 1) {
+#pragma GCC unroll 4
+        for (u32 r = 0; r < 4; ++r) {
+            const u32 s = Sample(base + k.k0 * sums[r][0], shift);
+            out.Put(r, 0, s), out.Put(r, 1, s), out.Put(r, 2, s), out.Put(r, 3, s);
+        }
+    } else if (columns <= 3) {
+        WriteRows<1>(k, base, sums, shift, out);
+    } else {
+        WriteRows<3>(k, base, sums, shift, out);
+    }
+}
+#endif
+
+// Sixteen samples in block row-major order, one by one.
+template <typename Target>
+void PutEach(Target& out, const u8* s)
+{
+#pragma GCC unroll 16
+    for (u32 i = 0; i < 16; ++i)
+        out.Put(i / 4, i % 4, s[i]);
+}
+
+// Where a luma block goes, or a green block of a Bayer mosaic: four rows, Step bytes
+// between samples, odd rows OddRowShift later (1 for the green samples, which sit
+// where row plus column is even).
+template <s32 Step, s32 OddRowShift>
+struct BlockRows {
+    u8* row[4];
+
+    BlockRows(u8* p, s32 stride)
+        : row{p, p + stride + OddRowShift, p + 2 * stride, p + 3 * stride + OddRowShift}
+    {
+    }
+    void Put(u32 r, u32 col, u32 s) { row[r][Step * col] = u8(s); }
+    void PutAll(const u8* s)
+    {
+        if constexpr (Step == 1) {
+            for (u32 r = 0; r < 4; ++r)
+                __builtin_memcpy(row[r], s + 4 * r, 4);
+        } else {
+            PutEach(*this, s);
+        }
+    }
+    void Fill(u8 s)
+    {
+        if constexpr (Step == 1) {
+            // Planar luma rows are four bytes: one word each where they are aligned.
+            if (((reinterpret_cast<usize>(row[0]) | usize(row[1] - row[0])) & 3) == 0) {
+                using Word = u32 __attribute__((may_alias, aligned(4)));
+                const u32 word = s * 0x01010101u;
+                for (u8* at : row)
+                    *reinterpret_cast<Word*>(at) = word;
+                return;
+            }
+        }
+#pragma GCC unroll 16
+        for (u32 i = 0; i < 16; ++i)
+            Put(i / 4, i % 4, s);
+    }
+};
+
+// Where a chroma block goes: two lines of eight samples, the first interleaving block
+// rows 0 and 1, the second rows 3 and 2. Sample pairs lie PairStep bytes apart (2
+// planar; 6 interleaved, where the pairs sit in bytes 4-5 of the 6-byte groups).
+template <s32 PairStep>
+struct ChromaLines {
+    u8* first;
+    u8* second;
+
+    void Put(u32 r, u32 col, u32 s)
+    {
+        (r == 0 || r == 1 ? first : second)[PairStep * col + (r == 1 || r == 2)] = u8(s);
+    }
+    void PutAll(const u8* s) { PutEach(*this, s); }
+    void Fill(u8 s)
+    {
+#pragma GCC unroll 16
+        for (u32 i = 0; i < 16; ++i)
+            Put(i / 4, i % 4, s);
+    }
+};
+
+// Half of a Bayer pair's area: block rows 0 and 1 on one frame row, rows 2 and 3 two
+// frame rows down, every other column.
+struct BayerPairHalf {
+    u8* top;
+    u8* bottom;
+
+    void Put(u32 r, u32 col, u32 s) { (r < 2 ? top : bottom)[2 * (4 * (r & 1) + col)] = u8(s); }
+    void PutAll(const u8* s) { PutEach(*this, s); }
+    void Fill(u8 s)
+    {
+#pragma GCC unroll 16
+        for (u32 i = 0; i < 16; ++i)
+            Put(i / 4, i % 4, s);
+    }
+};
+
+// Decodes one block and writes it through `out`.
+template <typename Target>
+void DecodeBlock(BandReader& in, const PassTables& pass, Coefficients& c, Target out)
+{
+    if (DecodeCoefficients(in, pass, c) && c.used != 0)
+        WriteSamples(c, pass.t.scaleShift, out);
+    else
+        out.Fill(u8(Sample(c.base, pass.t.scaleShift)));
 }
 
 // Starts the reader at the band's byte 1 and takes the quantizer level.
-TaviBitReader StartBand(const u8* src, s32 bandlength, u32& level)
+BandReader StartBand(const u8* src, s32 bandlength, u32& level)
 {
-    TaviBitReader in(src + 1, src + (bandlength > 1 ? bandlength : 1));
-    in.Fill(4);
-    level = in.Peek(4);
+    BandReader in(src + 1, src + (bandlength > 1 ? bandlength : 1));
+    in.Refill();
+    level = in.bits & 15;
     in.Drop(4);
     return in;
 }
@@ -331,21 +657,26 @@ PassTables TablesFor(const jade_table& t, u32 pass, u32 level)
 // the picture: it is decoded but not written.
 s32 WrittenPairBlocks(s32 width) { return width > 0 ? 2 * (width / 16) : 0; }
 
+// A target for the decoded blocks past the picture's last whole pair.
+struct Nowhere {
+    void Put(u32, u32, u32) {}
+    void PutAll(const u8*) {}
+    void Fill(u8) {}
+};
+
 template <bool Planar>
 void DecodeYuvBand(const jade_table& t, const u8* src, u8* y, u8* u, u8* v, s32 width, s32 viewWidth,
                    s32 bandlength)
 {
     u32 level;
-    TaviBitReader in = StartBand(src, bandlength, level);
-    const Samples sample{t.scaleShift};
-    u32 acc[16];
+    BandReader in = StartBand(src, bandlength, level);
+    Coefficients c{};
 
     const s32 line = Planar ? viewWidth : 3 * viewWidth / 2;
     const PassTables luma = TablesFor(t, 0, level);
     u8* out = y;
-    for (s32 block = 0; block < width / 4; ++block) {
-        DecodeBlock(in, luma, acc);
-        WriteBlockRows<1, 0>(out, line, acc, sample);
+    for (s32 n = 0; n < width / 4; ++n) {
+        DecodeBlock(in, luma, c, BlockRows<1, 0>(out, line));
         out += Planar ? 4 : 6;
     }
 
@@ -355,12 +686,13 @@ void DecodeYuvBand(const jade_table& t, const u8* src, u8* y, u8* u, u8* v, s32 
     const PassTables chroma = TablesFor(t, 1, level);
     u8* plane[2] = {Planar ? u : y + 4, Planar ? v : y + 4 + chromaLine};
     const s32 written = WrittenPairBlocks(width);
-    for (s32 block = 0; block < width / 8; ++block) {
-        DecodeBlock(in, chroma, acc);
-        if (block >= written)
+    for (s32 n = 0; n < width / 8; ++n) {
+        if (n >= written) {
+            DecodeBlock(in, chroma, c, Nowhere{});
             break;
-        u8*& at = plane[block & 1];
-        WriteChromaBlock<Planar ? 2 : 6>(at, at + secondLine, acc, sample);
+        }
+        u8*& at = plane[n & 1];
+        DecodeBlock(in, chroma, c, ChromaLines<Planar ? 2 : 6>{at, at + secondLine});
         at += Planar ? 8 : 24;
     }
 }
@@ -383,17 +715,15 @@ void DecompressBandBayer(const jade_table* table, const u8* src, u8* dst, s32 wi
 {
     const jade_table& t = *table;
     u32 level;
-    TaviBitReader in = StartBand(src, bandlength, level);
-    const Samples sample{t.scaleShift};
+    BandReader in = StartBand(src, bandlength, level);
     const s32 w = view_width;
-    u32 acc[16];
+    Coefficients c{};
 
     // Pass 0: the green half, where row plus column is even, 8 columns a block.
     const PassTables green = TablesFor(t, 0, level);
     u8* p = dst;
-    for (s32 block = 0; block < width / 8; ++block) {
-        DecodeBlock(in, green, acc);
-        WriteBlockRows<2, 1>(p, w, acc, sample);
+    for (s32 n = 0; n < width / 8; ++n) {
+        DecodeBlock(in, green, c, BlockRows<2, 1>(p, w));
         p += 8;
     }
 
@@ -402,19 +732,14 @@ void DecompressBandBayer(const jade_table* table, const u8* src, u8* dst, s32 wi
     const PassTables other = TablesFor(t, 1, level);
     const s32 written = WrittenPairBlocks(width);
     p = dst;
-    for (s32 block = 0; block < width / 8; ++block) {
-        DecodeBlock(in, other, acc);
-        if (block >= written)
+    for (s32 n = 0; n < width / 8; ++n) {
+        if (n >= written) {
+            DecodeBlock(in, other, c, Nowhere{});
             break;
-        const bool second = block & 1;
-        u8* top = p + (second ? w : 1);
-        u8* bottom = top + 2 * w;
-#pragma GCC unroll 8
-        for (s32 i = 0; i < 8; ++i) {
-            top[2 * i] = sample(acc[i]);
-            bottom[2 * i] = sample(acc[8 + i]);
         }
-        if (second)
+        u8* top = p + (n & 1 ? w : 1);
+        DecodeBlock(in, other, c, BayerPairHalf{top, top + 2 * w});
+        if (n & 1)
             p += 16;
     }
 }
