@@ -1,5 +1,5 @@
 // The Jade and Onyx frame decoder once, for counting the instructions it executes
-// under emulation (see count_jade_decode.sh). The picture is 320x240, the handheld's
+// under emulation (see count_instructions.sh). The picture is 320x240, the handheld's
 // screen size.
 //
 //   jade-count-driver prepare TYPE MODE_BYTE LEVEL FORM FILE
