@@ -319,27 +319,54 @@ constexpr u32 EscapeFixedBits = 3 + 4 + 1;
 // takes its 16 bits and adds nothing.
 constexpr u32 PositionZeroEscapeBits = EscapeFixedBits + 8;
 
-// A block's coefficients by cell 4v + h (vertical frequency v, horizontal h); cell 16
-// gathers the level codes that land on position 0, which add product 0 to every sample.
-constexpr u8 CellOf[16] = {16, 1, 4, 8, 5, 2, 3, 6, 9, 12, 13, 10, 7, 11, 14, 15};
+// A block's coefficients are kept by zigzag position, as the codes name them, so the
+// code loop needs no second lookup; the passes below find the coefficient of
+// frequency (v, h) at PositionOf[4v + h]. Position 0 gathers the level codes that land
+// on it, which add product 0 to every sample.
+struct FrequencyPositions {
+    u8 of[16];
+};
 
-constexpr bool CellsFollowTheZigzag()
+constexpr FrequencyPositions InvertZigzag()
 {
-    for (s32 m = 1; m < 16; ++m)
-        if (CellOf[m] != 4 * ZigzagV[m] + ZigzagH[m])
-            return false;
-    return true;
+    FrequencyPositions positions{};
+    for (u32 m = 0; m < 16; ++m)
+        positions.of[4 * ZigzagV[m] + ZigzagH[m]] = u8(m);
+    return positions;
 }
-static_assert(CellsFollowTheZigzag());
+
+constexpr FrequencyPositions PositionOf = InvertZigzag();
+
+// The bit of `used` that stands for frequency (v, h), and the bits of frequencies h0
+// to h1 of row v, or of rows v0 to v1 of column h.
+constexpr u32 Bit(u32 v, u32 h) { return 1u << PositionOf.of[4 * v + h]; }
+constexpr u32 RowBits(u32 v, u32 h0 = 0, u32 h1 = 3)
+{
+    u32 bits = 0;
+    for (u32 h = h0; h <= h1; ++h)
+        bits |= Bit(v, h);
+    return bits;
+}
+constexpr u32 ColumnBits(u32 h, u32 v0 = 0, u32 v1 = 3)
+{
+    u32 bits = 0;
+    for (u32 v = v0; v <= v1; ++v)
+        bits |= Bit(v, h);
+    return bits;
+}
+static_assert((RowBits(0) | RowBits(1) | RowBits(2) | RowBits(3)) == 0xFFFF);
 
 struct Coefficients {
-    u32 cell[17];
-    u32 used;  // bit 4v + h: the cell holds a coefficient (bit 16: cell 16 does)
-    u32 base;  // the block's starting accumulator
+    u32 at[16];  // by zigzag position
+    u32 used;    // bit m: position m holds a coefficient (position 0 never does)
+    u32 base;    // the block's starting accumulator
+
+    // The coefficient of vertical frequency v and horizontal frequency h.
+    u32& operator()(u32 v, u32 h) { return at[PositionOf.of[4 * v + h]]; }
 };
 
 // Decodes one block's DC and AC codes. Returns false for a flat block, whose every
-// accumulator is `base`; otherwise `c` holds the coefficients. The cells start zero,
+// accumulator is `base`; otherwise `c` holds the coefficients. The coefficients start zero,
 // and those that `used` leaves clear stay zero.
 __attribute__((always_inline)) inline bool DecodeCoefficients(BandReader& reader, const PassTables& pass,
                                                               Coefficients& c)
@@ -390,16 +417,15 @@ __attribute__((always_inline)) inline bool DecodeCoefficients(BandReader& reader
             in.Drop(2);
             break;
         }
-        const u32 cell = CellOf[m];
-        c.cell[cell] += row - 128;
-        used |= 1u << cell;
+        c.at[m] += row - 128;
+        used |= 1u << m;
     }
     reader = in;
     // mulTable[129][0] is product 0 itself: the codes that landed on position 0 add
     // their sum times it to every accumulator, wrapping as the table's additions would.
-    c.base = u32(t.dcTable[dc]) + c.cell[16] * u32(t.mulTable[129][0]);
-    c.cell[16] = 0;
-    c.used = used & 0xFFFF;
+    c.base = u32(t.dcTable[dc]) + c.at[0] * u32(t.mulTable[129][0]);
+    c.at[0] = 0;
+    c.used = used & ~1u;
     return true;
 }
 
@@ -440,12 +466,11 @@ void WriteColumnsTogether(const Basis& k, u32 base, const u32 (&rows)[4][4], u32
 
 
 // Turns the coefficients into samples and hands each to `out.Put(row, column, sample)`
-// or `out.PutAll`; the cells come back zero.
+// or `out.PutAll`; the coefficients come back zero.
 template <typename Target>
 void WriteSamples(Coefficients& c, u32 shift, Target& out)
 {
     const Basis k = BasisInRegisters();
-    u32* x = c.cell;
     const u32 used = c.used;
     // Pass along the rows of coefficients: row v becomes its horizontal basis sums at
     // the four block columns.
@@ -453,18 +478,18 @@ void WriteSamples(Coefficients& c, u32 shift, Target& out)
 #pragma GCC unroll 4
     for (u32 v = 0; v < 4; ++v) {
         u32* sums = rows[v];
-        if ((used >> (4 * v) & 15) == 0) {
+        if ((used & RowBits(v)) == 0) {
             sums[0] = sums[1] = sums[2] = sums[3] = 0;
             continue;
         }
-        if ((used >> (4 * v) & 15) == 1) {
+        if ((used & RowBits(v, 1)) == 0) {
             // Horizontal frequency 0 alone: the same sum at every column.
-            sums[0] = sums[1] = sums[2] = sums[3] = k.k0 * x[4 * v];
-            x[4 * v] = 0;
+            sums[0] = sums[1] = sums[2] = sums[3] = k.k0 * c(v, 0);
+            c(v, 0) = 0;
             continue;
         }
-        const Four r = Inverse(k, 0, x[4 * v], x[4 * v + 1], x[4 * v + 2], x[4 * v + 3]);
-        x[4 * v] = x[4 * v + 1] = x[4 * v + 2] = x[4 * v + 3] = 0;
+        const Four r = Inverse(k, 0, c(v, 0), c(v, 1), c(v, 2), c(v, 3));
+        c(v, 0) = c(v, 1) = c(v, 2) = c(v, 3) = 0;
         sums[0] = r.y0, sums[1] = r.y1, sums[2] = r.y2, sums[3] = r.y3;
     }
     WriteColumnsTogether(k, c.base, rows, shift, out);
@@ -498,43 +523,42 @@ void WriteRows(const Basis& k, u32 base, const u32 (&sums)[4][4], u32 shift, Tar
 }
 
 // Turns the coefficients into samples and hands each to `out.Put(row, column, sample)`;
-// the cells come back zero. The columns of coefficients go first, so that each block
+// the coefficients come back zero. The columns of coefficients go first, so that each block
 // row's samples come out together, and with only horizontal frequency 0 present every
 // sample of a block row is alike.
 template <typename Target>
 void WriteSamples(Coefficients& c, u32 shift, Target& out)
 {
     const Basis k = BasisInRegisters();
-    u32* x = c.cell;
     const u32 used = c.used;
     const u32 base = c.base;
-    const u32 columns = (used | used >> 4 | used >> 8 | used >> 12) & 15;
     // Pass down the columns of coefficients: column h becomes its vertical basis sums
     // at the four block rows.
     u32 sums[4][4];  // [block row][h]
 #pragma GCC unroll 4
     for (u32 h = 0; h < 4; ++h) {
-        if ((columns >> h & 1) == 0) {
+        if ((used & ColumnBits(h)) == 0) {
             sums[0][h] = sums[1][h] = sums[2][h] = sums[3][h] = 0;
             continue;
         }
-        if ((used & (0x1110u << h)) == 0) {
+        if ((used & ColumnBits(h, 1)) == 0) {
             // Vertical frequency 0 alone: the same sum at every row.
-            sums[0][h] = sums[1][h] = sums[2][h] = sums[3][h] = k.k0 * x[h];
-            x[h] = 0;
+            sums[0][h] = sums[1][h] = sums[2][h] = sums[3][h] = k.k0 * c(0, h);
+            c(0, h) = 0;
             continue;
         }
-        const Four r = Inverse(k, 0, x[h], x[4 + h], x[8 + h], x[12 + h]);
-        x[h] = x[4 + h] = x[8 + h] = x[12 + h] = 0;
+        const Four r = Inverse(k, 0, c(0, h), c(1, h), c(2, h), c(3, h));
+        c(0, h) = c(1, h) = c(2, h) = c(3, h) = 0;
         sums[0][h] = r.y0, sums[1][h] = r.y1, sums[2][h] = r.y2, sums[3][h] = r.y3;
     }
-    if (columns == 1) {
+    // `used` is not zero here: without columns 1-3, column 0 is present.
+    if ((used & (ColumnBits(1) | ColumnBits(2) | ColumnBits(3))) == 0) {
 #pragma GCC unroll 4
         for (u32 r = 0; r < 4; ++r) {
             const u32 s = Sample(base + k.k0 * sums[r][0], shift);
             out.Put(r, 0, s), out.Put(r, 1, s), out.Put(r, 2, s), out.Put(r, 3, s);
         }
-    } else if (columns <= 3) {
+    } else if ((used & (ColumnBits(2) | ColumnBits(3))) == 0) {
         WriteRows<1>(k, base, sums, shift, out);
     } else {
         WriteRows<3>(k, base, sums, shift, out);
