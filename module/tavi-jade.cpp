@@ -429,13 +429,12 @@ __attribute__((always_inline)) inline bool DecodeCoefficients(BandReader& reader
     return true;
 }
 
-// An accumulator's sample: shifted down, then below 0 gives 0 and 255 and above 255.
-// Only the low byte of the result is stored.
-inline u32 Sample(u32 acc, u32 shift)
-{
-    const s32 value = s32(acc) >> shift;
-    return u32(value) > 255 ? u32(~(value >> 31)) : u32(value);
-}
+// A value as a sample: below 0 gives 0 and above 255 gives 255. Only the low byte of
+// the result is stored.
+inline u32 Clamped(s32 value) { return u32(value) > 255 ? u32(~(value >> 31)) : u32(value); }
+
+// An accumulator's sample.
+inline u32 Sample(u32 acc, u32 shift) { return Clamped(s32(acc) >> shift); }
 
 #if defined(__SSE2__)
 // The pass down all four columns at once, a column in each lane, and the clamp as two
@@ -515,10 +514,16 @@ void WriteRows(const Basis& k, u32 base, const u32 (&sums)[4][4], u32 shift, Tar
 #pragma GCC unroll 4
     for (u32 r = 0; r < 4; ++r) {
         const Four y = AlongRow<Right>(k, base, sums[r]);
-        out.Put(r, 0, Sample(y.y0, shift));
-        out.Put(r, 1, Sample(y.y1, shift));
-        out.Put(r, 2, Sample(y.y2, shift));
-        out.Put(r, 3, Sample(y.y3, shift));
+        s32 v0 = s32(y.y0) >> shift, v1 = s32(y.y1) >> shift;
+        s32 v2 = s32(y.y2) >> shift, v3 = s32(y.y3) >> shift;
+        // Most rows need no clamp: one test for all four, which a sample below 0 or
+        // above 255 fails by setting a bit above the low eight.
+        if (u32(v0 | v1 | v2 | v3) > 255) {
+            v0 = s32(Clamped(v0)), v1 = s32(Clamped(v1));
+            v2 = s32(Clamped(v2)), v3 = s32(Clamped(v3));
+        }
+        out.Put(r, 0, u32(v0)), out.Put(r, 1, u32(v1));
+        out.Put(r, 2, u32(v2)), out.Put(r, 3, u32(v3));
     }
 }
 
