@@ -268,16 +268,17 @@ inline Four Inverse(const Basis& k, u32 base, u32 x0, u32 x1, u32 x2, u32 x3)
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__);
 
 // Refill() makes at least 16 bits available. The reader fetches aligned halfwords
-// while two bytes are left before `end`, then the last byte, then zero bits; it never
-// reads at or past `end`, so a corrupt or truncated band cannot make it read outside
-// its bytes. Bits above the held ones are always zero.
+// while two bytes are left before the end, then the last byte, then zero bits; it
+// never reads past `last`, so a corrupt or truncated band cannot make it read outside
+// its bytes. Bits above the held ones are always zero. `next` never passes the end,
+// so one comparison with `last` tells whether two bytes are left.
 struct BandReader {
     const u8* next;
-    const u8* end;
+    const u8* last;  // the band's last byte; for an empty band, the byte before it
     u32 bits;
     u32 held;
 
-    BandReader(const u8* first, const u8* stop) : next(first), end(stop), bits(0), held(0)
+    BandReader(const u8* first, const u8* stop) : next(first), last(stop - 1), bits(0), held(0)
     {
         if ((reinterpret_cast<usize>(first) & 1) && first < stop) {
             bits = *next++;
@@ -289,12 +290,12 @@ struct BandReader {
     {
         if (held >= 16)
             return;
-        if (end - next >= 2) {
+        if (next < last) {
             u16 pair;
             __builtin_memcpy(&pair, __builtin_assume_aligned(next, 2), 2);
             bits |= u32(pair) << held;
             next += 2;
-        } else if (next < end) {
+        } else if (next == last) {
             bits |= u32(*next++) << held;
         }
         held += 16;
@@ -503,6 +504,11 @@ inline Four AlongRow(const Basis& k, u32 base, const u32 (&sums)[4])
         const u32 even = base + k.k0 * sums[0];
         const u32 odd0 = k.k1 * sums[1], odd1 = k.k2 * sums[1];
         return {even + odd0, even + odd1, even - odd1, even - odd0};
+    } else if constexpr (Right == 2) {
+        const u32 even0 = base + k.k0 * (sums[0] + sums[2]);
+        const u32 even1 = base + k.k0 * (sums[0] - sums[2]);
+        const u32 odd0 = k.k1 * sums[1], odd1 = k.k2 * sums[1];
+        return {even0 + odd0, even1 + odd1, even1 - odd1, even0 - odd0};
     } else {
         return Inverse(k, base, sums[0], sums[1], sums[2], sums[3]);
     }
@@ -565,6 +571,8 @@ void WriteSamples(Coefficients& c, u32 shift, Target& out)
         }
     } else if ((used & (ColumnBits(2) | ColumnBits(3))) == 0) {
         WriteRows<1>(k, base, sums, shift, out);
+    } else if ((used & ColumnBits(3)) == 0) {
+        WriteRows<2>(k, base, sums, shift, out);
     } else {
         WriteRows<3>(k, base, sums, shift, out);
     }
