@@ -400,6 +400,20 @@ void BuildSignMagnitudeTable()
 constexpr u32 EscapeFlag = 1u << 5;
 constexpr u32 EndFlag = 1u << 6;
 
+// The block decoder keeps a scan position as the byte offset of its word in the
+// coefficient and step arrays: the offset indexes both without a shift.
+constexpr u32 PositionBytes = sizeof(u32);
+constexpr u32 PositionMask = 15 * PositionBytes;
+
+[[gnu::always_inline]] inline u32& At(u32* words, u32 offset)
+{
+    return *reinterpret_cast<u32*>(reinterpret_cast<char*>(words) + offset);
+}
+[[gnu::always_inline]] inline u32 At(const u32* words, u32 offset)
+{
+    return *reinterpret_cast<const u32*>(reinterpret_cast<const char*>(words) + offset);
+}
+
 constexpr u32 CodeWordOf(const CodeEntry& entry)
 {
     if (entry.kind == CodeEscape)
@@ -407,7 +421,7 @@ constexpr u32 CodeWordOf(const CodeEntry& entry)
     if (entry.kind == CodeEnd)
         return EndFlag | 2;
     const s32 level = Multipliers[entry.level_selector >> 5];
-    return entry.length | u32(entry.run) << 8 | u32(level) << 16;
+    return entry.length | u32(entry.run) * PositionBytes << 8 | u32(level) << 16;
 }
 
 // The decoder's own constant tables, under one base address.
@@ -415,12 +429,12 @@ struct DecodingTables {
     u32 code[64];
     u8 column_count[16];
     // By quantiser level, selector and scan position: the position's horizontal
-    // frequency as a bit in bits 16-19, the escape width in bits 24-27 and the step's
+    // frequency as a bit in bits 20-23, the escape width in bits 24-27 and the step's
     // log2 in bits 28-31.
     u32 step[8][4][16];
 };
 
-constexpr u32 ColumnBitShift = 16;
+constexpr u32 ColumnBitShift = 20;
 constexpr u32 EscapeWidthShift = 24;
 constexpr u32 StepShift = 28;
 
@@ -566,9 +580,9 @@ struct BlockCodes {
 // the coefficients go to coef, the rest of what they found to the result. The reader
 // works on a copy that the compiler keeps in registers through the block.
 //
-// One register keeps the scan: the position in bits 0-3, above it the carries of its
-// wraps (fewer than 2^12: a band holds fewer codes), and from bit 16 the horizontal
-// frequencies that hold a coefficient, ORed in with each position's step word.
+// One register keeps the scan: the position's byte offset in bits 2-5, above it the
+// carries of its wraps (fewer than 2^14: a band holds fewer codes), and from bit 20 the
+// horizontal frequencies that hold a coefficient, ORed in with each position's step word.
 [[gnu::always_inline]] inline BlockCodes DecodeCodes(BandBits& in, const u32* steps, u32 scan, u32* coef)
 {
     // Only the buffer lives in registers; the rest of the reader is needed at refills.
@@ -584,20 +598,20 @@ struct BlockCodes {
         u32 position;
         if ((code & (EscapeFlag | EndFlag)) == 0) {
             scan += (code >> 8) & 15;
-            position = scan & 15;
+            position = scan & PositionMask;
             bits >>= code & 31;
             held -= s32(code & 31);
             if (position == 0) {  // no coefficient lives there
                 ++position_zero;
                 return true;
             }
-            step = steps[position];
+            step = At(steps, position);
             // Steps are powers of two: the dequantised level is the multiplier shifted.
             value = u32(s32(code) >> 16) << (step >> StepShift);
         } else if (code & EscapeFlag) {
-            scan += 1 + ((bits >> 3) & 15);
-            position = scan & 15;
-            step = steps[position];
+            scan += PositionBytes + ((bits >> 1) & PositionMask);
+            position = scan & PositionMask;
+            step = At(steps, position);
             const u32 width = (step >> EscapeWidthShift) & 15;
             const u32 field = (bits >> 7) & 511;
             bits >>= width + EscapeFixedBits;
@@ -613,7 +627,7 @@ struct BlockCodes {
             held -= 2;
             return false;
         }
-        coef[position] += value;
+        At(coef, position) += value;
         scan |= step;
         return true;
     };
@@ -681,7 +695,7 @@ struct BlockCodes {
     coef[0] = dc;
     // Mid-grey DC starts the scan one before position 0, at 15 modulo 16. The DC is in
     // the first column.
-    const u32 scan = ((camera_param <= MaxPositionParam && dc == 256) ? 15 : 0) | 1u << ColumnBitShift;
+    const u32 scan = ((camera_param <= MaxPositionParam && dc == 256) ? 15 * PositionBytes : 0) | 1u << ColumnBitShift;
     return DecodeCodes(in, Decoding.step[level][selector], scan, coef);
 }
 
