@@ -676,9 +676,13 @@ struct BlockCodes {
     }
 }
 
+// The step words of a quantiser level, by selector then scan position.
+using LevelSteps = const u32 (*)[16];
+
 // Decodes the next block's codes; coef is the band's coefficient scratch, all zero
 // between blocks.
-[[gnu::always_inline]] inline BlockCodes DecodeBlockFrom(BandBits& in, u32 level, s32 camera_param, u32* coef)
+[[gnu::always_inline]] inline BlockCodes DecodeBlockFrom(BandBits& in, LevelSteps steps, s32 camera_param,
+                                                         u32* coef)
 {
     in.Fill(BandBits::HeaderBits);
     const bool last = in.NearAnEnd() && in.Last(BandBits::HeaderBits, in.held);
@@ -696,7 +700,7 @@ struct BlockCodes {
     // Mid-grey DC starts the scan one before position 0, at 15 modulo 16. The DC is in
     // the first column.
     const u32 scan = ((camera_param <= MaxPositionParam && dc == 256) ? 15 * PositionBytes : 0) | 1u << ColumnBitShift;
-    return DecodeCodes(in, Decoding.step[level][selector], scan, coef);
+    return DecodeCodes(in, steps[selector], scan, coef);
 }
 
 // The accumulators of a block, for the blocks whose samples need more than a pass.
@@ -809,7 +813,7 @@ void DecodeBand(CameraTable* table, const u8* src, s32 readable, u8* y, u8* u, u
     const bool luma_aligned = Planar && WordAligned(y, line);
     u8* luma = y;
     for (s32 block = 0; block < LumaBlocks; ++block) {
-        const BlockCodes codes = DecodeBlockFrom(in, luma_level, camera_param, coef);
+        const BlockCodes codes = DecodeBlockFrom(in, Decoding.step[luma_level], camera_param, coef);
         if (codes.EndsBand())
             return;
         if (camera_param == DoubledLumaParam) {
@@ -833,7 +837,7 @@ void DecodeBand(CameraTable* table, const u8* src, s32 readable, u8* y, u8* u, u
     u8* chroma[2] = {Planar ? u : y + 4, Planar ? v : y + 4 + chroma_line};
     const bool chroma_aligned = Planar && WordAligned(u, chroma_line) && WordAligned(v, 0);
     for (s32 block = 0; block < ChromaBlocks; ++block) {
-        const BlockCodes codes = DecodeBlockFrom(in, chroma_level, camera_param, coef);
+        const BlockCodes codes = DecodeBlockFrom(in, Decoding.step[chroma_level], camera_param, coef);
         if (codes.EndsBand())
             return;
         if (block == ChromaBlocks - 1 && camera_param <= MaxPositionParam) {
