@@ -278,32 +278,78 @@ struct PackedSamples {
 // Where sample (r, c) lies among the packed words: a luma block keeps a row per word;
 // a chroma block's first line (words 0 and 1) interleaves rows 0 and 1, its second
 // line (words 2 and 3) rows 3 and 2.
+#if defined(__SSE2__)
+// On the desktop a block's accumulators are shifted, clamped and packed four rows at a
+// time: packing with signed saturation to 16 bits, then with unsigned saturation to 8,
+// gives 0 below the range and 255 above it, as SampleOf does.
+using RowLanes = s32 __attribute__((vector_size(16)));
+using HalfLanes = short __attribute__((vector_size(16)));
+using ByteLanes = char __attribute__((vector_size(16)));
+using StoredBytes = ByteLanes __attribute__((may_alias, aligned(4)));
+#endif
+
 struct LumaLanes {
     static constexpr u32 Word(s32 r, s32) { return u32(r); }
     static constexpr u32 Shift(s32, s32 c) { return u32(8 * c); }
+#if defined(__SSE2__)
+    static ByteLanes Pack(const RowLanes* row)
+    {
+        return __builtin_ia32_packuswb128(__builtin_ia32_packssdw128(row[0], row[1]),
+                                          __builtin_ia32_packssdw128(row[2], row[3]));
+    }
+#endif
 };
 struct ChromaLanes {
     static constexpr u32 Word(s32 r, s32 c) { return (r < 2 ? 0 : 2) + u32(c >> 1); }
     static constexpr u32 Shift(s32 r, s32 c) { return u32(16 * (c & 1) + (r == 1 || r == 2 ? 8 : 0)); }
+#if defined(__SSE2__)
+    static ByteLanes Pack(const RowLanes* row)
+    {
+        const HalfLanes rows02 = __builtin_ia32_packssdw128(row[0], row[2]);
+        const HalfLanes rows13 = __builtin_ia32_packssdw128(row[1], row[3]);
+        return __builtin_ia32_packuswb128(__builtin_ia32_punpcklwd128(rows02, rows13),
+                                          __builtin_ia32_punpckhwd128(rows13, rows02));
+    }
+#endif
 };
 
+// Row r of a block's accumulators; last_extra is what the codes on scan position 0 add
+// to the last one.
+template <u32 ColumnCount>
+[[gnu::always_inline]] inline void SampleRow(const u32* down, s32 r, u32 last_extra, u32* row)
+{
+    AcrossPass<ColumnCount>(down, r, row);
+    if (r == 3)
+        row[3] += last_extra;
+}
+
 // The samples of a block with coefficients straight from its second pass, a row at a
-// time, with no accumulator stored. A sample is clamped only when some sample of the
-// block leaves 0..255: the pass then runs again, clamping. last_extra is what the codes
-// on scan position 0 add to the last accumulator.
+// time, with no accumulator stored. Without SSE2 a sample is clamped only when some
+// sample of the block leaves 0..255: the pass then runs again, clamping.
+
 template <u32 ColumnCount, class Lanes>
 void PackFromCoefficients(u32* coef, u32 last_extra, PackedSamples& out)
 {
     u32 down[16];
     DownPass<ColumnCount>(coef, down);
+#if defined(__SSE2__)
+    // Each row goes straight from registers into its vector: a vector loaded from
+    // words just stored one by one waits for the stores.
+    RowLanes row[4];
+#pragma GCC unroll 4
+    for (s32 r = 0; r < 4; ++r) {
+        u32 acc[4];
+        SampleRow<ColumnCount>(down, r, last_extra, acc);
+        row[r] = RowLanes{s32(acc[0]), s32(acc[1]), s32(acc[2]), s32(acc[3])} >> AccumulatorShift;
+    }
+    *reinterpret_cast<StoredBytes*>(out.word) = Lanes::Pack(row);
+#else
     u32 word[4] = {0, 0, 0, 0};
     u32 spread = 0;  // all samples ORed: above 255 when one leaves the range
 #pragma GCC unroll 4
     for (s32 r = 0; r < 4; ++r) {
         u32 row[4];
-        AcrossPass<ColumnCount>(down, r, row);
-        if (r == 3)
-            row[3] += last_extra;
+        SampleRow<ColumnCount>(down, r, last_extra, row);
 #pragma GCC unroll 4
         for (s32 c = 0; c < 4; ++c) {
             const u32 sample = u32(s32(row[c]) >> AccumulatorShift);
@@ -317,9 +363,7 @@ void PackFromCoefficients(u32* coef, u32 last_extra, PackedSamples& out)
             value = 0;
         for (s32 r = 0; r < 4; ++r) {
             u32 row[4];
-            AcrossPass<ColumnCount>(down, r, row);
-            if (r == 3)
-                row[3] += last_extra;
+            SampleRow<ColumnCount>(down, r, last_extra, row);
             for (s32 c = 0; c < 4; ++c)
                 word[Lanes::Word(r, c)] |= u32(SampleOf(row[c])) << Lanes::Shift(r, c);
         }
@@ -327,6 +371,7 @@ void PackFromCoefficients(u32* coef, u32 last_extra, PackedSamples& out)
 #pragma GCC unroll 4
     for (s32 i = 0; i < 4; ++i)
         out.word[i] = word[i];
+#endif
 }
 
 using PackBuilder = void (*)(u32* coef, u32 last_extra, PackedSamples& out);
