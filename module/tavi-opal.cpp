@@ -307,8 +307,8 @@ struct ChromaLanes {
     {
         const HalfLanes rows02 = __builtin_ia32_packssdw128(row[0], row[2]);
         const HalfLanes rows13 = __builtin_ia32_packssdw128(row[1], row[3]);
-        return __builtin_ia32_packuswb128(__builtin_ia32_punpcklwd128(rows02, rows13),
-                                          __builtin_ia32_punpckhwd128(rows13, rows02));
+        return __builtin_ia32_packuswb128(__builtin_shufflevector(rows02, rows13, 0, 8, 1, 9, 2, 10, 3, 11),
+                                          __builtin_shufflevector(rows13, rows02, 4, 12, 5, 13, 6, 14, 7, 15));
     }
 #endif
 };
