@@ -275,9 +275,6 @@ struct PackedSamples {
     u32 word[4];
 };
 
-// Where sample (r, c) lies among the packed words: a luma block keeps a row per word;
-// a chroma block's first line (words 0 and 1) interleaves rows 0 and 1, its second
-// line (words 2 and 3) rows 3 and 2.
 #if defined(__SSE2__)
 // On the desktop a block's accumulators are shifted, clamped and packed four rows at a
 // time: packing with signed saturation to 16 bits, then with unsigned saturation to 8,
@@ -288,6 +285,9 @@ using ByteLanes = char __attribute__((vector_size(16)));
 using StoredBytes = ByteLanes __attribute__((may_alias, aligned(4)));
 #endif
 
+// Where sample (r, c) lies among the packed words: a luma block keeps a row per word;
+// a chroma block's first line (words 0 and 1) interleaves rows 0 and 1, its second
+// line (words 2 and 3) rows 3 and 2.
 struct LumaLanes {
     static constexpr u32 Word(s32 r, s32) { return u32(r); }
     static constexpr u32 Shift(s32, s32 c) { return u32(8 * c); }
@@ -326,7 +326,6 @@ template <u32 ColumnCount>
 // The samples of a block with coefficients straight from its second pass, a row at a
 // time, with no accumulator stored. Without SSE2 a sample is clamped only when some
 // sample of the block leaves 0..255: the pass then runs again, clamping.
-
 template <u32 ColumnCount, class Lanes>
 void PackFromCoefficients(u32* coef, u32 last_extra, PackedSamples& out)
 {
@@ -440,8 +439,8 @@ void BuildSignMagnitudeTable()
 
 // The variable-length codes by the next 6 bits of the stream, as the block decoder
 // takes them in one load: the length in bits 0-4 (a shift by the whole word shifts by
-// its low byte), the run in bits 8-11 and the signed level in bits 16-31; escape and
-// end of block are flagged in bits 5 and 6.
+// its low byte), the run as a position's byte offset in bits 8-11 and the signed level
+// in bits 16-31; escape and end of block are flagged in bits 5 and 6.
 constexpr u32 EscapeFlag = 1u << 5;
 constexpr u32 EndFlag = 1u << 6;
 
@@ -744,7 +743,8 @@ using LevelSteps = const u32 (*)[16];
     coef[0] = dc;
     // Mid-grey DC starts the scan one before position 0, at 15 modulo 16. The DC is in
     // the first column.
-    const u32 scan = ((camera_param <= MaxPositionParam && dc == 256) ? 15 * PositionBytes : 0) | 1u << ColumnBitShift;
+    const u32 start = camera_param <= MaxPositionParam && dc == 256 ? 15 * PositionBytes : 0;
+    const u32 scan = start | 1u << ColumnBitShift;
     return DecodeCodes(in, steps[selector], scan, coef);
 }
 
