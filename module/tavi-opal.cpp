@@ -275,35 +275,80 @@ struct PackedSamples {
     u32 word[4];
 };
 
+#if defined(__SSE2__)
+// On the desktop a block's accumulators are shifted, clamped and packed four rows at a
+// time: packing with signed saturation to 16 bits, then with unsigned saturation to 8,
+// gives 0 below the range and 255 above it, as SampleOf does.
+using RowLanes = s32 __attribute__((vector_size(16)));
+using HalfLanes = short __attribute__((vector_size(16)));
+using ByteLanes = char __attribute__((vector_size(16)));
+using StoredBytes = ByteLanes __attribute__((may_alias, aligned(4)));
+#endif
+
 // Where sample (r, c) lies among the packed words: a luma block keeps a row per word;
 // a chroma block's first line (words 0 and 1) interleaves rows 0 and 1, its second
 // line (words 2 and 3) rows 3 and 2.
 struct LumaLanes {
     static constexpr u32 Word(s32 r, s32) { return u32(r); }
     static constexpr u32 Shift(s32, s32 c) { return u32(8 * c); }
+#if defined(__SSE2__)
+    static ByteLanes Pack(const RowLanes* row)
+    {
+        return __builtin_ia32_packuswb128(__builtin_ia32_packssdw128(row[0], row[1]),
+                                          __builtin_ia32_packssdw128(row[2], row[3]));
+    }
+#endif
 };
 struct ChromaLanes {
     static constexpr u32 Word(s32 r, s32 c) { return (r < 2 ? 0 : 2) + u32(c >> 1); }
     static constexpr u32 Shift(s32 r, s32 c) { return u32(16 * (c & 1) + (r == 1 || r == 2 ? 8 : 0)); }
+#if defined(__SSE2__)
+    static ByteLanes Pack(const RowLanes* row)
+    {
+        const HalfLanes rows02 = __builtin_ia32_packssdw128(row[0], row[2]);
+        const HalfLanes rows13 = __builtin_ia32_packssdw128(row[1], row[3]);
+        return __builtin_ia32_packuswb128(__builtin_shufflevector(rows02, rows13, 0, 8, 1, 9, 2, 10, 3, 11),
+                                          __builtin_shufflevector(rows13, rows02, 4, 12, 5, 13, 6, 14, 7, 15));
+    }
+#endif
 };
 
+// Row r of a block's accumulators; last_extra is what the codes on scan position 0 add
+// to the last one.
+template <u32 ColumnCount>
+[[gnu::always_inline]] inline void SampleRow(const u32* down, s32 r, u32 last_extra, u32* row)
+{
+    AcrossPass<ColumnCount>(down, r, row);
+    if (r == 3)
+        row[3] += last_extra;
+}
+
 // The samples of a block with coefficients straight from its second pass, a row at a
-// time, with no accumulator stored. A sample is clamped only when some sample of the
-// block leaves 0..255: the pass then runs again, clamping. last_extra is what the codes
-// on scan position 0 add to the last accumulator.
+// time, with no accumulator stored. Without SSE2 a sample is clamped only when some
+// sample of the block leaves 0..255: the pass then runs again, clamping.
 template <u32 ColumnCount, class Lanes>
 void PackFromCoefficients(u32* coef, u32 last_extra, PackedSamples& out)
 {
     u32 down[16];
     DownPass<ColumnCount>(coef, down);
+#if defined(__SSE2__)
+    // Each row goes straight from registers into its vector: a vector loaded from
+    // words just stored one by one waits for the stores.
+    RowLanes row[4];
+#pragma GCC unroll 4
+    for (s32 r = 0; r < 4; ++r) {
+        u32 acc[4];
+        SampleRow<ColumnCount>(down, r, last_extra, acc);
+        row[r] = RowLanes{s32(acc[0]), s32(acc[1]), s32(acc[2]), s32(acc[3])} >> AccumulatorShift;
+    }
+    *reinterpret_cast<StoredBytes*>(out.word) = Lanes::Pack(row);
+#else
     u32 word[4] = {0, 0, 0, 0};
     u32 spread = 0;  // all samples ORed: above 255 when one leaves the range
 #pragma GCC unroll 4
     for (s32 r = 0; r < 4; ++r) {
         u32 row[4];
-        AcrossPass<ColumnCount>(down, r, row);
-        if (r == 3)
-            row[3] += last_extra;
+        SampleRow<ColumnCount>(down, r, last_extra, row);
 #pragma GCC unroll 4
         for (s32 c = 0; c < 4; ++c) {
             const u32 sample = u32(s32(row[c]) >> AccumulatorShift);
@@ -317,9 +362,7 @@ void PackFromCoefficients(u32* coef, u32 last_extra, PackedSamples& out)
             value = 0;
         for (s32 r = 0; r < 4; ++r) {
             u32 row[4];
-            AcrossPass<ColumnCount>(down, r, row);
-            if (r == 3)
-                row[3] += last_extra;
+            SampleRow<ColumnCount>(down, r, last_extra, row);
             for (s32 c = 0; c < 4; ++c)
                 word[Lanes::Word(r, c)] |= u32(SampleOf(row[c])) << Lanes::Shift(r, c);
         }
@@ -327,6 +370,7 @@ void PackFromCoefficients(u32* coef, u32 last_extra, PackedSamples& out)
 #pragma GCC unroll 4
     for (s32 i = 0; i < 4; ++i)
         out.word[i] = word[i];
+#endif
 }
 
 using PackBuilder = void (*)(u32* coef, u32 last_extra, PackedSamples& out);
@@ -395,10 +439,24 @@ void BuildSignMagnitudeTable()
 
 // The variable-length codes by the next 6 bits of the stream, as the block decoder
 // takes them in one load: the length in bits 0-4 (a shift by the whole word shifts by
-// its low byte), the run in bits 8-11 and the signed level in bits 16-31; escape and
-// end of block are flagged in bits 5 and 6.
+// its low byte), the run as a position's byte offset in bits 8-11 and the signed level
+// in bits 16-31; escape and end of block are flagged in bits 5 and 6.
 constexpr u32 EscapeFlag = 1u << 5;
 constexpr u32 EndFlag = 1u << 6;
+
+// The block decoder keeps a scan position as the byte offset of its word in the
+// coefficient and step arrays: the offset indexes both without a shift.
+constexpr u32 PositionBytes = sizeof(u32);
+constexpr u32 PositionMask = 15 * PositionBytes;
+
+[[gnu::always_inline]] inline u32& At(u32* words, u32 offset)
+{
+    return *reinterpret_cast<u32*>(reinterpret_cast<char*>(words) + offset);
+}
+[[gnu::always_inline]] inline u32 At(const u32* words, u32 offset)
+{
+    return *reinterpret_cast<const u32*>(reinterpret_cast<const char*>(words) + offset);
+}
 
 constexpr u32 CodeWordOf(const CodeEntry& entry)
 {
@@ -407,7 +465,7 @@ constexpr u32 CodeWordOf(const CodeEntry& entry)
     if (entry.kind == CodeEnd)
         return EndFlag | 2;
     const s32 level = Multipliers[entry.level_selector >> 5];
-    return entry.length | u32(entry.run) << 8 | u32(level) << 16;
+    return entry.length | u32(entry.run) * PositionBytes << 8 | u32(level) << 16;
 }
 
 // The decoder's own constant tables, under one base address.
@@ -415,12 +473,12 @@ struct DecodingTables {
     u32 code[64];
     u8 column_count[16];
     // By quantiser level, selector and scan position: the position's horizontal
-    // frequency as a bit in bits 16-19, the escape width in bits 24-27 and the step's
+    // frequency as a bit in bits 20-23, the escape width in bits 24-27 and the step's
     // log2 in bits 28-31.
     u32 step[8][4][16];
 };
 
-constexpr u32 ColumnBitShift = 16;
+constexpr u32 ColumnBitShift = 20;
 constexpr u32 EscapeWidthShift = 24;
 constexpr u32 StepShift = 28;
 
@@ -566,9 +624,9 @@ struct BlockCodes {
 // the coefficients go to coef, the rest of what they found to the result. The reader
 // works on a copy that the compiler keeps in registers through the block.
 //
-// One register keeps the scan: the position in bits 0-3, above it the carries of its
-// wraps (fewer than 2^12: a band holds fewer codes), and from bit 16 the horizontal
-// frequencies that hold a coefficient, ORed in with each position's step word.
+// One register keeps the scan: the position's byte offset in bits 2-5, above it the
+// carries of its wraps (fewer than 2^14: a band holds fewer codes), and from bit 20 the
+// horizontal frequencies that hold a coefficient, ORed in with each position's step word.
 [[gnu::always_inline]] inline BlockCodes DecodeCodes(BandBits& in, const u32* steps, u32 scan, u32* coef)
 {
     // Only the buffer lives in registers; the rest of the reader is needed at refills.
@@ -584,20 +642,20 @@ struct BlockCodes {
         u32 position;
         if ((code & (EscapeFlag | EndFlag)) == 0) {
             scan += (code >> 8) & 15;
-            position = scan & 15;
+            position = scan & PositionMask;
             bits >>= code & 31;
             held -= s32(code & 31);
             if (position == 0) {  // no coefficient lives there
                 ++position_zero;
                 return true;
             }
-            step = steps[position];
+            step = At(steps, position);
             // Steps are powers of two: the dequantised level is the multiplier shifted.
             value = u32(s32(code) >> 16) << (step >> StepShift);
         } else if (code & EscapeFlag) {
-            scan += 1 + ((bits >> 3) & 15);
-            position = scan & 15;
-            step = steps[position];
+            scan += PositionBytes + ((bits >> 1) & PositionMask);
+            position = scan & PositionMask;
+            step = At(steps, position);
             const u32 width = (step >> EscapeWidthShift) & 15;
             const u32 field = (bits >> 7) & 511;
             bits >>= width + EscapeFixedBits;
@@ -613,7 +671,7 @@ struct BlockCodes {
             held -= 2;
             return false;
         }
-        coef[position] += value;
+        At(coef, position) += value;
         scan |= step;
         return true;
     };
@@ -662,9 +720,13 @@ struct BlockCodes {
     }
 }
 
+// The step words of a quantiser level, by selector then scan position.
+using LevelSteps = const u32 (*)[16];
+
 // Decodes the next block's codes; coef is the band's coefficient scratch, all zero
 // between blocks.
-[[gnu::always_inline]] inline BlockCodes DecodeBlockFrom(BandBits& in, u32 level, s32 camera_param, u32* coef)
+[[gnu::always_inline]] inline BlockCodes DecodeBlockFrom(BandBits& in, LevelSteps steps, s32 camera_param,
+                                                         u32* coef)
 {
     in.Fill(BandBits::HeaderBits);
     const bool last = in.NearAnEnd() && in.Last(BandBits::HeaderBits, in.held);
@@ -681,8 +743,9 @@ struct BlockCodes {
     coef[0] = dc;
     // Mid-grey DC starts the scan one before position 0, at 15 modulo 16. The DC is in
     // the first column.
-    const u32 scan = ((camera_param <= MaxPositionParam && dc == 256) ? 15 : 0) | 1u << ColumnBitShift;
-    return DecodeCodes(in, Decoding.step[level][selector], scan, coef);
+    const u32 start = camera_param <= MaxPositionParam && dc == 256 ? 15 * PositionBytes : 0;
+    const u32 scan = start | 1u << ColumnBitShift;
+    return DecodeCodes(in, steps[selector], scan, coef);
 }
 
 // The accumulators of a block, for the blocks whose samples need more than a pass.
@@ -795,7 +858,7 @@ void DecodeBand(CameraTable* table, const u8* src, s32 readable, u8* y, u8* u, u
     const bool luma_aligned = Planar && WordAligned(y, line);
     u8* luma = y;
     for (s32 block = 0; block < LumaBlocks; ++block) {
-        const BlockCodes codes = DecodeBlockFrom(in, luma_level, camera_param, coef);
+        const BlockCodes codes = DecodeBlockFrom(in, Decoding.step[luma_level], camera_param, coef);
         if (codes.EndsBand())
             return;
         if (camera_param == DoubledLumaParam) {
@@ -819,7 +882,7 @@ void DecodeBand(CameraTable* table, const u8* src, s32 readable, u8* y, u8* u, u
     u8* chroma[2] = {Planar ? u : y + 4, Planar ? v : y + 4 + chroma_line};
     const bool chroma_aligned = Planar && WordAligned(u, chroma_line) && WordAligned(v, 0);
     for (s32 block = 0; block < ChromaBlocks; ++block) {
-        const BlockCodes codes = DecodeBlockFrom(in, chroma_level, camera_param, coef);
+        const BlockCodes codes = DecodeBlockFrom(in, Decoding.step[chroma_level], camera_param, coef);
         if (codes.EndsBand())
             return;
         if (block == ChromaBlocks - 1 && camera_param <= MaxPositionParam) {

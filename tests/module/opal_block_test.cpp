@@ -75,6 +75,12 @@ const BlockCase blockCases[] = {
     // Level 0, selector 3: 8 magnitude bits, sign bit set: -5 at position 1.
     {"NegativeEscape", 0, [] { return OpalBandBuilder(0).Header(128, 3).Escape(0, 8, 256 + 5).End(); },
      Rows({117, 121, 126, 130})},
+    // +-255 at position 1 moves the columns by about +-328 and +-135 around 123.77: the
+    // coefficient path clamps below 0 and above 255 in the same block.
+    {"CoefficientsClampBothWays", 0, [] { return OpalBandBuilder(0).Header(128, 3).Escape(0, 8, 255).End(); },
+     Rows({255, 255, 0, 0})},
+    {"NegativeCoefficientsClampBothWays", 0,
+     [] { return OpalBandBuilder(0).Header(128, 3).Escape(0, 8, 256 + 255).End(); }, Rows({0, 0, 255, 255})},
     // Level 7, selector 2, position 15: 1 magnitude bit scaled by a step of 32.
     {"EscapeScaledByItsStep", 0, [] { return OpalBandBuilder(7).Header(128, 2).Escape(14, 1, 1).End(); },
      Block{{{133, 101, 146, 114}, {101, 178, 68, 146}, {146, 68, 178, 101}, {114, 146, 101, 133}}}},
