@@ -676,6 +676,17 @@ struct BayerPairHalf {
     }
 };
 
+// The coefficients' address held in one register where the block decoder is inlined:
+// the handheld then adds a level with a load and a store indexed by position, without
+// working out an on-stack address for each. (The YUV band measures slower with it: its
+// luma blocks already take the address as an argument.)
+inline Coefficients& InRegister(Coefficients& block)
+{
+    Coefficients* held = &block;
+    asm("" : "+r"(held));
+    return *held;
+}
+
 // Decodes one block and writes it through `out`.
 template <typename Target>
 void DecodeBlock(BandReader& in, const PassTables& pass, Coefficients& c, Target out)
@@ -766,7 +777,8 @@ void DecompressBandBayer(const jade_table* table, const u8* src, u8* dst, s32 wi
     u32 level;
     BandReader in = StartBand(src, bandlength, level);
     const s32 w = view_width;
-    Coefficients c{};
+    Coefficients block{};
+    Coefficients& c = InRegister(block);
 
     // Pass 0: the green half, where row plus column is even, 8 columns a block.
     const PassTables green = TablesFor(t, 0, level);
