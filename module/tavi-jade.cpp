@@ -533,22 +533,21 @@ void WriteRows(const Basis& k, u32 base, const u32 (&sums)[4][4], u32 shift, Tar
     }
 }
 
-// Turns the coefficients into samples and hands each to `out.Put(row, column, sample)`;
-// the coefficients come back zero. The columns of coefficients go first, so that each block
-// row's samples come out together, and with only horizontal frequency 0 present every
-// sample of a block row is alike.
-template <typename Target>
-void WriteSamples(Coefficients& c, u32 shift, Target& out)
+// The pass down the columns of coefficients up to `Right`, the rightmost horizontal
+// frequency present, then along the block rows; columns right of it are zero and
+// neither pass touches them. Column h becomes its vertical basis sums at the four
+// block rows. The coefficients come back zero.
+template <u32 Right, typename Target>
+void WriteUpTo(Coefficients& c, u32 shift, Target& out)
 {
     const Basis k = BasisInRegisters();
     const u32 used = c.used;
     const u32 base = c.base;
-    // Pass down the columns of coefficients: column h becomes its vertical basis sums
-    // at the four block rows.
-    u32 sums[4][4];  // [block row][h]
+    u32 sums[4][4];  // [block row][h]; only h <= Right is written or read
 #pragma GCC unroll 4
-    for (u32 h = 0; h < 4; ++h) {
-        if ((used & ColumnBits(h)) == 0) {
+    for (u32 h = 0; h <= Right; ++h) {
+        // Column `Right` is present; the others may be empty.
+        if (h != Right && (used & ColumnBits(h)) == 0) {
             sums[0][h] = sums[1][h] = sums[2][h] = sums[3][h] = 0;
             continue;
         }
@@ -562,20 +561,33 @@ void WriteSamples(Coefficients& c, u32 shift, Target& out)
         c(0, h) = c(1, h) = c(2, h) = c(3, h) = 0;
         sums[0][h] = r.y0, sums[1][h] = r.y1, sums[2][h] = r.y2, sums[3][h] = r.y3;
     }
-    // `used` is not zero here: without columns 1-3, column 0 is present.
-    if ((used & (ColumnBits(1) | ColumnBits(2) | ColumnBits(3))) == 0) {
+    if constexpr (Right == 0) {
+        // Only horizontal frequency 0: every sample of a block row is alike.
 #pragma GCC unroll 4
         for (u32 r = 0; r < 4; ++r) {
             const u32 s = Sample(base + k.k0 * sums[r][0], shift);
             out.Put(r, 0, s), out.Put(r, 1, s), out.Put(r, 2, s), out.Put(r, 3, s);
         }
-    } else if ((used & (ColumnBits(2) | ColumnBits(3))) == 0) {
-        WriteRows<1>(k, base, sums, shift, out);
-    } else if ((used & ColumnBits(3)) == 0) {
-        WriteRows<2>(k, base, sums, shift, out);
     } else {
-        WriteRows<3>(k, base, sums, shift, out);
+        WriteRows<Right>(k, base, sums, shift, out);
     }
+}
+
+// Turns the coefficients into samples and hands each to `out.Put(row, column, sample)`;
+// the coefficients come back zero. The columns of coefficients go first, so that each block
+// row's samples come out together. `used` is not zero here.
+template <typename Target>
+void WriteSamples(Coefficients& c, u32 shift, Target& out)
+{
+    const u32 used = c.used;
+    if (used & ColumnBits(3))
+        WriteUpTo<3>(c, shift, out);
+    else if (used & ColumnBits(2))
+        WriteUpTo<2>(c, shift, out);
+    else if (used & ColumnBits(1))
+        WriteUpTo<1>(c, shift, out);
+    else
+        WriteUpTo<0>(c, shift, out);
 }
 #endif
 
@@ -663,6 +675,17 @@ struct BayerPairHalf {
             Put(i / 4, i % 4, s);
     }
 };
+
+// The coefficients' address held in one register where the block decoder is inlined:
+// the handheld then adds a level with a load and a store indexed by position, without
+// working out an on-stack address for each. (The YUV band measures slower with it: its
+// luma blocks already take the address as an argument.)
+inline Coefficients& InRegister(Coefficients& block)
+{
+    Coefficients* held = &block;
+    asm("" : "+r"(held));
+    return *held;
+}
 
 // Decodes one block and writes it through `out`.
 template <typename Target>
@@ -754,7 +777,8 @@ void DecompressBandBayer(const jade_table* table, const u8* src, u8* dst, s32 wi
     u32 level;
     BandReader in = StartBand(src, bandlength, level);
     const s32 w = view_width;
-    Coefficients c{};
+    Coefficients block{};
+    Coefficients& c = InRegister(block);
 
     // Pass 0: the green half, where row plus column is even, 8 columns a block.
     const PassTables green = TablesFor(t, 0, level);
