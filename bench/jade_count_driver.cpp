@@ -17,6 +17,7 @@
 #include <optional>
 #include <vector>
 
+#include "frame_hash.h"
 #include "jade-encoder.h"
 #include "tavi-jade.h"
 #include "test-picture.h"
@@ -88,10 +89,7 @@ int Run(bool decode, const char* path)
         tavix_decompress_Jade(&image, &image, &offset, file + sizeof(Header), frame, header.flags, table,
                               header.bandlength);
     }
-    unsigned hash = 0;
-    for (u8 sample : frame)
-        hash = hash * 31 + sample;
-    std::printf("%08x\n", hash);
+    std::printf("%08x\n", FrameHash(frame, sizeof frame));
     return 0;
 }
 

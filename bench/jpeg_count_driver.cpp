@@ -12,6 +12,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "frame_hash.h"
+
 namespace {
 
 constexpr int MaxPixels = 640 * 480;
@@ -43,10 +45,7 @@ int Run(bool decode, const char* path)
         return 1;
     }
     tjDestroy(decompressor);
-    unsigned hash = 0;
-    for (int i = 0; i < pixels * 3 / 2; ++i)
-        hash = hash * 31 + planes[i];
-    std::printf("%08x\n", hash);
+    std::printf("%08x\n", FrameHash(planes, std::size_t(pixels) * 3 / 2));
     return 0;
 }
 

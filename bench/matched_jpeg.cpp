@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "host-camera.h"
+#include "frame_hash.h"
 #include "jade-encoder.h"
 #include "jpeg_reference.h"
 #include "module-loader.h"
@@ -37,15 +38,6 @@ struct Decoded {
     double psnr;
     unsigned hash;
 };
-
-// The count drivers' hash: of a zeroed YUV 4:2:0 frame buffer, whatever the output form.
-unsigned FrameHash(const std::vector<u8>& frame)
-{
-    unsigned hash = 0;
-    for (u8 sample : frame)
-        hash = hash * 31 + sample;
-    return hash;
-}
 
 // Decodes through a registered record, with the module loaded for just this, into a
 // zeroed buffer of a YUV 4:2:0 frame.
@@ -72,7 +64,7 @@ Decoded DecodeOpal(const tools::YuvPicture& picture, int level)
     const std::vector<u8> bands = tools::EncodeOpalFrame(picture, encoding);
     std::vector<u8> frame = DecodeThroughModule(OpalType, OpalCameraParam, 0, bands, tools::BandLength(encoding),
                                                 OpalWidth, OpalHeight, PlanarFlags);
-    const unsigned hash = FrameHash(frame);
+    const unsigned hash = FrameHash(frame.data(), frame.size());
     frame.resize(picture.y.size());
     return {tools::Psnr(picture.y, frame), hash};
 }
@@ -86,7 +78,7 @@ Decoded DecodeJade(const tools::YuvPicture& picture, int type, int mode_byte, in
         throw std::runtime_error("type " + std::to_string(type) + " is neither Jade nor Onyx");
     std::vector<u8> frame = DecodeThroughModule(type, 0, u8(mode_byte), encoded->bytes, encoded->bandlength,
                                                 JadeWidth, JadeHeight, bayer ? BayerFlags : PlanarFlags);
-    const unsigned hash = FrameHash(frame);
+    const unsigned hash = FrameHash(frame.data(), frame.size());
     frame.resize(picture.y.size());
     return {tools::Psnr(bayer ? mosaic.samples : picture.y, frame), hash};
 }

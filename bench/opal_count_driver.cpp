@@ -11,6 +11,7 @@
 #include <cstring>
 #include <vector>
 
+#include "frame_hash.h"
 #include "opal-encoder.h"
 #include "tavi-opal.h"
 #include "test-picture.h"
@@ -48,10 +49,7 @@ int Run(bool decode, const char* path)
         tavix_decompress_Opal(&image, &view, &offset, source, frame, TAVI_FLAG_PLANAR, &table,
                               s32(length / opal::SavedBlockSlots));
     }
-    unsigned hash = 0;
-    for (u8 sample : frame)
-        hash = hash * 31 + sample;
-    std::printf("%08x\n", hash);
+    std::printf("%08x\n", FrameHash(frame, sizeof frame));
     return 0;
 }
 
