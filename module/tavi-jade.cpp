@@ -649,7 +649,21 @@ struct ChromaLines {
     {
         (r == 0 || r == 1 ? first : second)[PairStep * col + (r == 1 || r == 2)] = u8(s);
     }
-    void PutAll(const u8* s) { PutEach(*this, s); }
+    void PutAll(const u8* s)
+    {
+        if constexpr (PairStep == 2) {
+            // Planar lines are eight bytes each: interleave the block rows as a whole.
+            using Sixteen = u8 __attribute__((vector_size(16)));
+            Sixteen rows;
+            __builtin_memcpy(&rows, s, sizeof rows);
+            const Sixteen lines = __builtin_shufflevector(rows, rows, 0, 4, 1, 5, 2, 6, 3, 7,  //
+                                                          12, 8, 13, 9, 14, 10, 15, 11);
+            __builtin_memcpy(first, &lines, 8);
+            __builtin_memcpy(second, reinterpret_cast<const u8*>(&lines) + 8, 8);
+        } else {
+            PutEach(*this, s);
+        }
+    }
     void Fill(u8 s)
     {
 #pragma GCC unroll 16
