@@ -466,7 +466,7 @@ void WriteColumnsTogether(const Basis& k, u32 base, const Lanes (&t)[4], u32 shi
 // Turns the coefficients into samples and hands each to `out.Put(row, column, sample)`
 // or `out.PutAll`; the coefficients come back zero.
 template <typename Target>
-void WriteSamples(Coefficients& c, u32 shift, Target& out)
+__attribute__((always_inline)) inline void WriteSamples(Coefficients& c, u32 shift, Target& out)
 {
     const Basis k = BasisInRegisters();
     const u32 used = c.used;
