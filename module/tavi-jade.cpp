@@ -446,10 +446,8 @@ using SignedLanes = s32 __attribute__((vector_size(16)));
 using Bytes = char __attribute__((vector_size(16)));
 
 template <typename Target>
-void WriteColumnsTogether(const Basis& k, u32 base, const u32 (&rows)[4][4], u32 shift, Target& out)
+void WriteColumnsTogether(const Basis& k, u32 base, const Lanes (&t)[4], u32 shift, Target& out)
 {
-    Lanes t[4];
-    __builtin_memcpy(t, rows, sizeof t);
     const Lanes even0 = base + k.k0 * (t[0] + t[2]);
     const Lanes even1 = base + k.k0 * (t[0] - t[2]);
     const Lanes odd0 = k.k1 * t[1] + k.k2 * t[3];
@@ -468,29 +466,29 @@ void WriteColumnsTogether(const Basis& k, u32 base, const u32 (&rows)[4][4], u32
 // Turns the coefficients into samples and hands each to `out.Put(row, column, sample)`
 // or `out.PutAll`; the coefficients come back zero.
 template <typename Target>
-void WriteSamples(Coefficients& c, u32 shift, Target& out)
+__attribute__((always_inline)) inline void WriteSamples(Coefficients& c, u32 shift, Target& out)
 {
     const Basis k = BasisInRegisters();
     const u32 used = c.used;
     // Pass along the rows of coefficients: row v becomes its horizontal basis sums at
-    // the four block columns.
-    u32 rows[4][4];
+    // the four block columns. Each row's sums go straight into a vector register: four
+    // scalar stores read back as one vector would stall the load.
+    Lanes rows[4];
 #pragma GCC unroll 4
     for (u32 v = 0; v < 4; ++v) {
-        u32* sums = rows[v];
         if ((used & RowBits(v)) == 0) {
-            sums[0] = sums[1] = sums[2] = sums[3] = 0;
+            rows[v] = Lanes{};
             continue;
         }
         if ((used & RowBits(v, 1)) == 0) {
             // Horizontal frequency 0 alone: the same sum at every column.
-            sums[0] = sums[1] = sums[2] = sums[3] = k.k0 * c(v, 0);
+            rows[v] = Lanes{} + k.k0 * c(v, 0);
             c(v, 0) = 0;
             continue;
         }
         const Four r = Inverse(k, 0, c(v, 0), c(v, 1), c(v, 2), c(v, 3));
         c(v, 0) = c(v, 1) = c(v, 2) = c(v, 3) = 0;
-        sums[0] = r.y0, sums[1] = r.y1, sums[2] = r.y2, sums[3] = r.y3;
+        rows[v] = Lanes{r.y0, r.y1, r.y2, r.y3};
     }
     WriteColumnsTogether(k, c.base, rows, shift, out);
 }
@@ -651,7 +649,21 @@ struct ChromaLines {
     {
         (r == 0 || r == 1 ? first : second)[PairStep * col + (r == 1 || r == 2)] = u8(s);
     }
-    void PutAll(const u8* s) { PutEach(*this, s); }
+    void PutAll(const u8* s)
+    {
+        if constexpr (PairStep == 2) {
+            // Planar lines are eight bytes each: interleave the block rows as a whole.
+            using Sixteen = u8 __attribute__((vector_size(16)));
+            Sixteen rows;
+            __builtin_memcpy(&rows, s, sizeof rows);
+            const Sixteen lines = __builtin_shufflevector(rows, rows, 0, 4, 1, 5, 2, 6, 3, 7,  //
+                                                          12, 8, 13, 9, 14, 10, 15, 11);
+            __builtin_memcpy(first, &lines, 8);
+            __builtin_memcpy(second, reinterpret_cast<const u8*>(&lines) + 8, 8);
+        } else {
+            PutEach(*this, s);
+        }
+    }
     void Fill(u8 s)
     {
 #pragma GCC unroll 16
@@ -687,9 +699,18 @@ inline Coefficients& InRegister(Coefficients& block)
     return *held;
 }
 
+// On x86 a block target of more than two words goes to an out-of-line call through
+// the stack, built by scalar stores and read back by vector loads, which stall: the
+// block decoder is inlined there instead.
+#if defined(__SSE2__)
+#define DESKTOP_INLINE __attribute__((always_inline)) inline
+#else
+#define DESKTOP_INLINE
+#endif
+
 // Decodes one block and writes it through `out`.
 template <typename Target>
-void DecodeBlock(BandReader& in, const PassTables& pass, Coefficients& c, Target out)
+DESKTOP_INLINE void DecodeBlock(BandReader& in, const PassTables& pass, Coefficients& c, Target out)
 {
     if (DecodeCoefficients(in, pass, c) && c.used != 0)
         WriteSamples(c, pass.t.scaleShift, out);
