@@ -5,7 +5,7 @@
 // the same run and the tests can hold the fast decoders to these byte for byte.
 #include "plain_jade.h"
 
-#include "tavi-bit-reader.h"
+#include "plain_bit_reader.h"
 #include "tavi-layout.h"
 
 namespace plain {

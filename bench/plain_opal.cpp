@@ -1,7 +1,7 @@
 // The per-coefficient Opal decoder, kept as the baseline of the module's decoder.
 #include "plain_opal.h"
 
-#include "tavi-bit-reader.h"
+#include "plain_bit_reader.h"
 #include "tavi-layout.h"
 
 namespace plain {

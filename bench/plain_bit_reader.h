@@ -1,5 +1,5 @@
-// Reading a band's bit stream and turning accumulators into samples: the pieces
-// every family's band decoder shares.
+// The plain decoders' byte-at-a-time bit reader and sample clamp, as the module's
+// decoders used them before their speed work.
 #pragma once
 
 #include "tavix-types.h"
