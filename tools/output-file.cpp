@@ -33,10 +33,31 @@ ReadResult ReadFileBounded(const std::string& path, std::int64_t limit, bool who
         return result;
     }
     // One byte past the limit tells a longer file from one of exactly the limit.
-    const std::int64_t wanted = whole ? limit + 1 : limit;
+    std::int64_t wanted = whole ? limit + 1 : limit;
+    // The size is known before anything is read: a file too long is refused as it is,
+    // and a device, which may never end, is read only up to a bound asked for.
+    struct stat status{};
+    if (whole && fstat(fd, &status) == 0 && (S_ISCHR(status.st_mode) || S_ISBLK(status.st_mode))) {
+        close(fd);
+        result.error = "cannot read " + path + " whole: a device, not a file";
+        return result;
+    }
+    if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) {
+        if (whole && status.st_size > limit) {
+            close(fd);
+            result.error = path + " is larger than " + std::to_string(limit) + " bytes";
+            return result;
+        }
+        // Room for the whole file and the byte that shows it grew meanwhile.
+        wanted = std::min(wanted, std::int64_t(status.st_size) + 1);
+    }
     while (std::int64_t(result.bytes.size()) < wanted) {
         const std::size_t at = result.bytes.size();
         const std::size_t room = std::size_t(std::min<std::int64_t>(Chunk, wanted - std::int64_t(at)));
+        // Grows as a vector does, but never past what is wanted.
+        if (result.bytes.capacity() < at + room)
+            result.bytes.reserve(std::size_t(std::min<std::int64_t>(
+                std::max<std::int64_t>(2 * std::int64_t(result.bytes.capacity()), std::int64_t(at + room)), wanted)));
         result.bytes.resize(at + room);
         const ssize_t got = read(fd, result.bytes.data() + at, room);
         if (got < 0 && errno == EINTR) {

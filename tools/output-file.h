@@ -16,7 +16,8 @@ namespace tools {
 std::string SystemReason();
 
 // Up to `limit` bytes of the file from its start; the error names the reason. With
-// `whole`, a file longer than the limit is an error too.
+// `whole`, a file longer than the limit is an error too, told by its size before
+// anything is read, and so is a device (which has no size and may have no end).
 struct ReadResult {
     std::vector<u8> bytes;
     std::optional<std::string> error;
