@@ -14,11 +14,6 @@ namespace {
 
 constexpr std::size_t Chunk = 1 << 16;
 
-bool IsRegularOrMissing(const std::string& path)
-{
-    struct stat status{};
-    return stat(path.c_str(), &status) != 0 || S_ISREG(status.st_mode);
-}
 
 }  // namespace
 
@@ -80,7 +75,20 @@ ReadResult ReadFileBounded(const std::string& path, std::int64_t limit, bool who
 
 OutputFile::OutputFile(std::string path) : path_(std::move(path))
 {
-    if (!IsRegularOrMissing(path_)) {
+    struct stat existing{};
+    const bool exists = stat(path_.c_str(), &existing) == 0;
+    if (exists && S_ISREG(existing.st_mode)) {
+        // Replaced only when it could be written as it is. A file without any write
+        // permission is read-only even to the superuser, whom access() lets write anything.
+        if ((existing.st_mode & 0222) == 0 || access(path_.c_str(), W_OK) != 0) {
+            if ((existing.st_mode & 0222) == 0)
+                errno = EACCES;
+            Fail("cannot write " + path_);
+            return;
+        }
+        mode_ = existing.st_mode & 0777;
+    }
+    if (exists && !S_ISREG(existing.st_mode)) {
         fd_ = open(path_.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
         if (fd_ < 0)
             Fail("cannot write " + path_);
@@ -136,7 +144,7 @@ bool OutputFile::Commit()
     if (!temporary_.empty()) {
         const mode_t mask = umask(0);
         umask(mask);
-        if (fchmod(fd_, 0666 & ~mask) != 0)
+        if (fchmod(fd_, mode_.value_or(0666 & ~mask)) != 0)
             return Fail("cannot write " + path_);
     }
     const int fd = fd_;
