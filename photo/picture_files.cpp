@@ -1,11 +1,14 @@
 #include "picture_files.h"
 
 #include <cerrno>
+#include <charconv>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string_view>
 #include <vector>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,7 +17,12 @@
 
 namespace {
 
+constexpr char kCaptureFolder[] = "./capture";
+constexpr std::string_view kPicturePrefix = "orvel-";
+constexpr std::string_view kPictureSuffix = ".bmp";
 constexpr std::string_view kPartialSuffix = ".part";
+constexpr char kEveryNumberTaken[] = "every picture number is taken";
+constexpr char kCounterIsALink[] = "a link, not a file of its own";
 // A plain file: the umask decides what others may do with it.
 constexpr mode_t kFileMode = 0666;
 
@@ -88,6 +96,56 @@ bool RenameWithoutReplacing(const std::string& from, const std::string& to)
     return rename(from.c_str(), to.c_str()) == 0;
 }
 
+// The counter file, opened only when it is a regular file of its own: through a
+// symbolic or hard link the counter would be written into another file (a picture).
+int OpenCounterFile(int flags, mode_t mode, std::string& reason)
+{
+    struct stat status {};
+    if (lstat(kCounterFile, &status) == 0 && S_ISLNK(status.st_mode)) {
+        reason = kCounterIsALink;
+        return -1;
+    }
+    FileDescriptor file(OpenRegularFile(kCounterFile, flags | O_NOFOLLOW, mode, reason));
+    if (file.get() == -1) {
+        if (errno == ELOOP)  // a link that appeared after the look
+            reason = kCounterIsALink;
+        return -1;
+    }
+    if (fstat(file.get(), &status) != 0 || status.st_nlink != 1) {
+        reason = kCounterIsALink;
+        return -1;
+    }
+    const int fd = file.get();
+    file.Release();
+    return fd;
+}
+
+// The program whose save a partial file name belongs to ("orvel-000001.bmp.123.part"
+// belongs to process 123); none for the names of earlier versions, which had no owner.
+std::optional<pid_t> PartialFileOwner(std::string_view entry)
+{
+    entry.remove_suffix(kPartialSuffix.size());
+    const std::size_t dot = entry.rfind('.');
+    if (dot == std::string_view::npos)
+        return std::nullopt;
+    const std::string_view digits = entry.substr(dot + 1);
+    pid_t owner = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), owner);
+    if (error != std::errc() || end != digits.data() + digits.size() || owner <= 0)
+        return std::nullopt;
+    return owner;
+}
+
+// True when the partial file is no save in progress: its program has ended (or is this
+// one, which writes one picture at a time), or it has no owner.
+bool IsLeftover(std::string_view entry)
+{
+    const std::optional<pid_t> owner = PartialFileOwner(entry);
+    if (!owner || *owner == getpid())
+        return true;
+    return kill(*owner, 0) != 0 && errno == ESRCH;
+}
+
 void ReportFailure(const std::string& file, const std::string& reason)
 {
     std::printf("PHOTOORVEL: Could not write %s: %s\n", file.c_str(), reason.c_str());
@@ -98,7 +156,7 @@ void ReportFailure(const std::string& file, const std::string& reason)
 std::uint16_t ReadPictureCounter()
 {
     std::string reason;
-    FileDescriptor file(OpenRegularFile(kCounterFile, O_RDONLY, 0, reason));
+    FileDescriptor file(OpenCounterFile(O_RDONLY, 0, reason));
     if (file.get() == -1)
         return 1;
     std::uint8_t bytes[2];
@@ -110,7 +168,7 @@ std::uint16_t ReadPictureCounter()
 bool WritePictureCounter(std::uint16_t counter, std::string& error)
 {
     const std::uint8_t bytes[2] = {static_cast<std::uint8_t>(counter), static_cast<std::uint8_t>(counter >> 8)};
-    FileDescriptor file(OpenRegularFile(kCounterFile, O_WRONLY | O_CREAT, kFileMode, error));
+    FileDescriptor file(OpenCounterFile(O_WRONLY | O_CREAT, kFileMode, error));
     if (file.get() == -1)
         return false;
     if (!WriteAndClose(file, bytes, sizeof bytes)) {
@@ -129,37 +187,54 @@ std::string PictureFileName(std::uint16_t number)
 
 std::string PartialPictureName(const std::string& name)
 {
-    return name + std::string(kPartialSuffix);
+    return name + "." + std::to_string(getpid()) + std::string(kPartialSuffix);
 }
 
 bool IsPartialPictureName(const char* entry)
 {
     const std::string_view name = entry;
-    return name.starts_with("orvel-") && name.ends_with(".bmp.part");
+    return name.starts_with(kPicturePrefix) && name.ends_with(kPartialSuffix) &&
+           name.find(kPictureSuffix) != std::string_view::npos;
+}
+
+void ClearLeftoverPartialFiles()
+{
+    DIR* folder = opendir(kCaptureFolder);
+    if (folder == nullptr)
+        return;
+    while (const dirent* entry = readdir(folder)) {
+        if (!IsPartialPictureName(entry->d_name) || !IsLeftover(entry->d_name))
+            continue;
+        const std::string path = std::string(kCaptureFolder) + "/" + entry->d_name;
+        // Anything else of that name is the user's.
+        if (EntryAt(path) == Entry::RegularFile)
+            unlink(path.c_str());
+    }
+    closedir(folder);
 }
 
 std::optional<std::uint16_t> FreePictureNumber(std::uint16_t counter)
 {
     for (std::uint32_t step = 0; step <= UINT16_MAX; ++step) {
         const auto number = static_cast<std::uint16_t>(counter + step);
-        const std::string name = PictureFileName(number);
-        // A file left by an interrupted save is cleared by the next one; anything else there is the user's.
-        if (EntryAt(name) == Entry::Missing && EntryAt(PartialPictureName(name)) != Entry::Other)
+        if (EntryAt(PictureFileName(number)) == Entry::Missing)
             return number;
     }
     return std::nullopt;
 }
 
-bool SavePictureFile(SDL_Surface* surface, const std::string& name, FileFailure& failure)
+std::optional<std::uint16_t> SavePictureFile(SDL_Surface* surface, std::uint16_t number, FileFailure& failure)
 {
+    const std::string name = PictureFileName(number);
     std::vector<std::uint8_t> bmp;
     if (!EncodeBmp(surface, bmp)) {
         failure = {name, SDL_GetError()};
-        return false;
+        return std::nullopt;
     }
+    // The partial file's name is this program's own: no other save writes it.
     const std::string partial = PartialPictureName(name);
-    // What an interrupted save left goes first, so that the new file is
-    // created afresh, with the permissions of a new file.
+    // What an interrupted save of an earlier program of this number left goes first, so
+    // that the new file is created afresh, with the permissions of a new file.
     if (EntryAt(partial) == Entry::RegularFile)
         unlink(partial.c_str());
     std::string reason;
@@ -167,34 +242,54 @@ bool SavePictureFile(SDL_Surface* surface, const std::string& name, FileFailure&
     if (file.get() == -1) {
         // Something the save did not leave in the way is named as it is.
         failure = {EntryAt(partial) == Entry::Other ? partial : name, reason};
-        return false;
+        return std::nullopt;
     }
-    if (!WriteAndClose(file, bmp.data(), bmp.size()) || !RenameWithoutReplacing(partial, name)) {
+    if (!WriteAndClose(file, bmp.data(), bmp.size())) {
         failure = {name, std::strerror(errno)};
         unlink(partial.c_str());
-        return false;
+        return std::nullopt;
     }
-    return true;
+    for (std::uint32_t tries = 0; tries <= UINT16_MAX; ++tries) {
+        const std::string taken = PictureFileName(number);
+        if (RenameWithoutReplacing(partial, taken))
+            return number;
+        if (errno != EEXIST) {
+            failure = {taken, std::strerror(errno)};
+            break;
+        }
+        // Something took the name since it was found free (another program saving
+        // into the folder): the picture goes under the next free number.
+        const std::optional<std::uint16_t> next = FreePictureNumber(static_cast<std::uint16_t>(number + 1));
+        if (!next) {
+            failure = {taken, kEveryNumberTaken};
+            break;
+        }
+        number = *next;
+    }
+    unlink(partial.c_str());
+    return std::nullopt;
 }
 
 void SaveNextPicture(SDL_Surface* surface)
 {
+    ClearLeftoverPartialFiles();
     const std::uint16_t counter = ReadPictureCounter();
     // A number whose picture is already there is passed over, never written over.
     const std::optional<std::uint16_t> number = FreePictureNumber(counter);
     if (!number) {
-        ReportFailure(PictureFileName(counter), "every picture number is taken");
+        ReportFailure(PictureFileName(counter), kEveryNumberTaken);
         return;
     }
-    const std::string name = PictureFileName(*number);
     FileFailure failure;
-    if (!SavePictureFile(surface, name, failure)) {
+    const std::optional<std::uint16_t> saved = SavePictureFile(surface, *number, failure);
+    if (!saved) {
         // The number stays free for the next picture.
         ReportFailure(failure.file, failure.reason);
         return;
     }
+    const std::string name = PictureFileName(*saved);
     std::string reason;
-    const bool counted = WritePictureCounter(static_cast<std::uint16_t>(*number + 1), reason);
+    const bool counted = WritePictureCounter(static_cast<std::uint16_t>(*saved + 1), reason);
     std::printf("PHOTOORVEL: Written to %s!\n", name.c_str());
     if (!counted)
         ReportFailure(kCounterFile, reason);

@@ -10,21 +10,26 @@
 inline constexpr char kCounterFile[] = "./photoorvel.dat";
 
 // The number of the next picture, from "./photoorvel.dat" (two bytes,
-// little-endian); 1 when the file is missing, is not a regular file or holds
-// fewer than two bytes.
+// little-endian); 1 when the file is missing, is not a regular file of its own
+// (a link to another file) or holds fewer than two bytes.
 std::uint16_t ReadPictureCounter();
 // Writes the two counter bytes over the start of the file, creating it if
-// needed; false with the reason in `error` when the counter could not be kept.
+// needed; false with the reason in `error` when the counter could not be kept
+// (a link is never written through).
 bool WritePictureCounter(std::uint16_t counter, std::string& error);
 // "./capture/orvel-%06d.bmp".
 std::string PictureFileName(std::uint16_t number);
-// The name a picture is written under until it is whole: the final name and ".part".
+// The name this program writes a picture under until it is whole: the final
+// name, the process id and ".part", so that two programs saving into one folder
+// never write the same file.
 std::string PartialPictureName(const std::string& name);
-// True for a folder entry that is the partial file of an unfinished save.
+// True for a folder entry that is the partial file of a save, finished or not.
 bool IsPartialPictureName(const char* entry);
-// The first number from `counter` on, wrapping round, that no picture uses
-// and whose partial name holds nothing but an unfinished save; none when
-// every number is taken.
+// Removes from "./capture/" the partial files of saves that were interrupted:
+// those whose program has ended. A save still in progress keeps its file.
+void ClearLeftoverPartialFiles();
+// The first number from `counter` on, wrapping round, that no picture uses;
+// none when every number is taken.
 std::optional<std::uint16_t> FreePictureNumber(std::uint16_t counter);
 
 // Which file could not be written, and the system's reason.
@@ -33,11 +38,12 @@ struct FileFailure {
     std::string reason;
 };
 
-// Saves the surface as a new BMP file `name`, completely or not at all: it is
-// written beside it first and given its name when whole, never over an
-// existing file. On failure returns false with what failed in `failure`, and
-// leaves no partial file.
-bool SavePictureFile(SDL_Surface* surface, const std::string& name, FileFailure& failure);
+// Saves the surface as a new BMP file, picture `number`, completely or not at
+// all: it is written beside it first and given its name when whole, never over
+// an existing file; when something has taken the name meanwhile, the picture
+// goes under the next free number. Returns the number it was saved under; on
+// failure none, with what failed in `failure`, and no partial file left.
+std::optional<std::uint16_t> SavePictureFile(SDL_Surface* surface, std::uint16_t number, FileFailure& failure);
 // Saves the surface as the next picture: under the first free number from the
 // counter on, which the counter then follows. Prints "PHOTOORVEL: Written to
 // %s!" or, for the picture or the counter, what could not be written and why.

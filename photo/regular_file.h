@@ -19,6 +19,8 @@ public:
     FileDescriptor(const FileDescriptor&) = delete;
     FileDescriptor& operator=(const FileDescriptor&) = delete;
     int get() const { return fd_; }
+    // Gives the descriptor up to the caller, who closes it.
+    void Release() { fd_ = -1; }
     // Closes now; false when the system reports a failure (a late write error).
     bool Close();
 

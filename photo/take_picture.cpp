@@ -1,6 +1,8 @@
 // Taking a picture: a fresh frame through the effect, saved as the next
 // numbered BMP, with the LED line low while it is saved.
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include <unistd.h>
 
@@ -20,7 +22,11 @@ constexpr Uint32 kShowPicture = 2400;
 void TakePicture(Orvel_Device* camera)
 {
     std::puts("PHOTOORVEL: Taking picture!");
-    Orvel_ReadFrame(camera);
+    // A frame that could not be read would be saved as whatever the buffer held.
+    if (Orvel_ReadFrame(camera) < 0) {
+        std::printf("PHOTOORVEL: Could not take a picture: %s\n", std::strerror(errno));
+        return;
+    }
     Orvel_AdjustBrightness(camera);
     // The picture is the converted frame alone, without marks or indicators.
     ConvertFrame(camera->buffer, static_cast<std::uint32_t*>(screen->pixels), effect, screen->pitch);

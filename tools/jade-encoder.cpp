@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <limits>
 #include <memory>
@@ -322,8 +323,10 @@ std::optional<JadeFrame> EncodeFrame(const Picture& picture, const JadeEncoding&
         return std::nullopt;
     const Coder coder{table, encoding.level};
     const int bands = (picture.height + 3) / 4;
+    // In 64 bits: a band of more than 256 MB has more bits than an int holds.
     const u32 capacity = encoding.bandlength > 0
-                             ? u32(std::max(encoding.bandlength - 1 - LookAheadBytes, 0) * 8)
+                             ? u32(std::min<std::int64_t>(std::max(encoding.bandlength - 1 - LookAheadBytes, 0) * std::int64_t{8},
+                                                          std::numeric_limits<u32>::max()))
                              : std::numeric_limits<u32>::max();
     auto written = std::vector<BandWriter>(std::size_t(bands));
     std::size_t used = 0;

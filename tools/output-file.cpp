@@ -14,11 +14,6 @@ namespace {
 
 constexpr std::size_t Chunk = 1 << 16;
 
-bool IsRegularOrMissing(const std::string& path)
-{
-    struct stat status{};
-    return stat(path.c_str(), &status) != 0 || S_ISREG(status.st_mode);
-}
 
 }  // namespace
 
@@ -33,10 +28,31 @@ ReadResult ReadFileBounded(const std::string& path, std::int64_t limit, bool who
         return result;
     }
     // One byte past the limit tells a longer file from one of exactly the limit.
-    const std::int64_t wanted = whole ? limit + 1 : limit;
+    std::int64_t wanted = whole ? limit + 1 : limit;
+    // The size is known before anything is read: a file too long is refused as it is,
+    // and a device, which may never end, is read only up to a bound asked for.
+    struct stat status{};
+    if (whole && fstat(fd, &status) == 0 && (S_ISCHR(status.st_mode) || S_ISBLK(status.st_mode))) {
+        close(fd);
+        result.error = "cannot read " + path + " whole: a device, not a file";
+        return result;
+    }
+    if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) {
+        if (whole && status.st_size > limit) {
+            close(fd);
+            result.error = path + " is larger than " + std::to_string(limit) + " bytes";
+            return result;
+        }
+        // Room for the whole file and the byte that shows it grew meanwhile.
+        wanted = std::min(wanted, std::int64_t(status.st_size) + 1);
+    }
     while (std::int64_t(result.bytes.size()) < wanted) {
         const std::size_t at = result.bytes.size();
         const std::size_t room = std::size_t(std::min<std::int64_t>(Chunk, wanted - std::int64_t(at)));
+        // Grows as a vector does, but never past what is wanted.
+        if (result.bytes.capacity() < at + room)
+            result.bytes.reserve(std::size_t(std::min<std::int64_t>(
+                std::max<std::int64_t>(2 * std::int64_t(result.bytes.capacity()), std::int64_t(at + room)), wanted)));
         result.bytes.resize(at + room);
         const ssize_t got = read(fd, result.bytes.data() + at, room);
         if (got < 0 && errno == EINTR) {
@@ -59,7 +75,20 @@ ReadResult ReadFileBounded(const std::string& path, std::int64_t limit, bool who
 
 OutputFile::OutputFile(std::string path) : path_(std::move(path))
 {
-    if (!IsRegularOrMissing(path_)) {
+    struct stat existing{};
+    const bool exists = stat(path_.c_str(), &existing) == 0;
+    if (exists && S_ISREG(existing.st_mode)) {
+        // Replaced only when it could be written as it is. A file without any write
+        // permission is read-only even to the superuser, whom access() lets write anything.
+        if ((existing.st_mode & 0222) == 0 || access(path_.c_str(), W_OK) != 0) {
+            if ((existing.st_mode & 0222) == 0)
+                errno = EACCES;
+            Fail("cannot write " + path_);
+            return;
+        }
+        mode_ = existing.st_mode & 0777;
+    }
+    if (exists && !S_ISREG(existing.st_mode)) {
         fd_ = open(path_.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
         if (fd_ < 0)
             Fail("cannot write " + path_);
@@ -115,7 +144,7 @@ bool OutputFile::Commit()
     if (!temporary_.empty()) {
         const mode_t mask = umask(0);
         umask(mask);
-        if (fchmod(fd_, 0666 & ~mask) != 0)
+        if (fchmod(fd_, mode_.value_or(0666 & ~mask)) != 0)
             return Fail("cannot write " + path_);
     }
     const int fd = fd_;

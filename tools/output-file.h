@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/types.h>
+
 #include "tavix-types.h"
 
 namespace tools {
@@ -16,7 +18,8 @@ namespace tools {
 std::string SystemReason();
 
 // Up to `limit` bytes of the file from its start; the error names the reason. With
-// `whole`, a file longer than the limit is an error too.
+// `whole`, a file longer than the limit is an error too, told by its size before
+// anything is read, and so is a device (which has no size and may have no end).
 struct ReadResult {
     std::vector<u8> bytes;
     std::optional<std::string> error;
@@ -26,7 +29,8 @@ ReadResult ReadFileBounded(const std::string& path, std::int64_t limit, bool who
 class OutputFile {
 public:
     // Creates a temporary file beside `path` (or, for an existing path that is not a
-    // regular file, such as a terminal or a pipe, writes straight to it).
+    // regular file, such as a terminal or a pipe, writes straight to it). An existing
+    // file that could not be written as it is (read-only) is refused.
     explicit OutputFile(std::string path);
     ~OutputFile();  // removes the temporary file unless committed
     OutputFile(const OutputFile&) = delete;
@@ -35,8 +39,9 @@ public:
     // Empty when all is well; otherwise why not.
     const std::optional<std::string>& Error() const { return error_; }
     bool Write(const u8* data, std::size_t size);
-    // Puts the file in place under its final name, with the permissions a file newly
-    // created there would have.
+    // Puts the file in place under its final name, with the permissions of the file it
+    // replaces (without set-id bits: the content is new), or those a file newly created
+    // there would have.
     bool Commit();
 
 private:
@@ -44,6 +49,7 @@ private:
 
     std::string path_;
     std::string temporary_;  // empty when writing straight to path_
+    std::optional<mode_t> mode_;  // the permissions of the file replaced
     int fd_ = -1;
     bool committed_ = false;
     std::optional<std::string> error_;

@@ -2,6 +2,7 @@
 // host driver stand-in, and writes the output frame after every frame.
 #include <algorithm>
 #include <cstdio>
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -125,13 +126,22 @@ int Decode(const DecodeRequest& request)
     return !picture || picture->Commit() ? 0 : Fail(*picture->Error(), tools::ExitFileError);
 }
 
-}  // namespace
-
-int main(int argc, char** argv)
+int Run(int argc, char** argv)
 {
     const auto parsed = tools::ParseDecodeArguments(std::vector<std::string>(argv + 1, argv + argc));
     if (const auto* refusal = std::get_if<tools::Refusal>(&parsed))
         return tools::Report(*refusal);
     const DecodeRequest& request = std::get<DecodeRequest>(parsed);
     return request.print_rom ? PrintRom(*request.print_rom) : Decode(request);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    try {
+        return Run(argc, argv);
+    } catch (const std::bad_alloc&) {
+        return Fail("out of memory", tools::ExitFileError);
+    }
 }

@@ -8,7 +8,9 @@
 //   tavi-encode [--type N] [--level N] [--camera-param N] [--mode-byte N] [--bayer]
 //               [--bandlength N] [--size WxH] [--reference FILE] INPUT OUTPUT
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -77,6 +79,28 @@ std::string CheckFits(const tools::EncodeRequest& options, const tools::YuvPictu
     return "";
 }
 
+// What tavi-decode would refuse of `frames` frames of `bands` bands of `bandlength`
+// bytes (a frame or a file too long for it), or nothing; asked before encoding when the
+// band length is known, and of the length the Jade encoder chose after.
+std::string CheckLength(std::int64_t frames, std::int64_t bands, std::int64_t bandlength)
+{
+    const std::int64_t frameBytes = bands * bandlength;
+    if (frameBytes > tools::MaxFrameBytes)
+        return "a frame of " + std::to_string(frameBytes) + " bytes is more than " + std::to_string(tools::MaxFrameBytes);
+    if (frameBytes > 0 && frames > tools::MaxInputBytes / frameBytes)
+        return std::to_string(frames) + " frames of " + std::to_string(frameBytes) + " bytes are more than " +
+               std::to_string(tools::MaxInputBytes) + " bytes, more than tavi-decode reads";
+    return "";
+}
+
+// The band length asked for, or the Opal budget; none when the Jade encoder chooses it.
+std::optional<int> ChosenBandLength(const tools::EncodeRequest& options)
+{
+    if (FamilyOf(options.type) == tools::Family::Opal)
+        return tools::BandLength({options.level, options.camera_param, options.bandlength});
+    return options.bandlength > 0 ? std::optional<int>(options.bandlength) : std::nullopt;
+}
+
 // The encoded frames and the reference planes (or mosaics) they were made from.
 int Encode(const tools::EncodeRequest& options, const std::vector<tools::YuvPicture>& pictures)
 {
@@ -108,6 +132,9 @@ int Encode(const tools::EncodeRequest& options, const std::vector<tools::YuvPict
         int bandlength = 0;
         for (const tools::JadeFrame& frame : frames)
             bandlength = std::max(bandlength, frame.bandlength);
+        const std::int64_t bands = (pictures[0].height + 3) / 4;
+        if (const std::string refusal = CheckLength(std::int64_t(frames.size()), bands, bandlength); !refusal.empty())
+            return Fail(refusal, ExitRefused);
         for (const tools::JadeFrame& frame : frames)
             encoded.push_back(tools::WithBandLength(frame, bandlength).bytes);
         std::printf("bandlength %d\n", bandlength);
@@ -128,9 +155,7 @@ int Encode(const tools::EncodeRequest& options, const std::vector<tools::YuvPict
     return 0;
 }
 
-}  // namespace
-
-int main(int argc, char** argv)
+int Run(int argc, char** argv)
 {
     const auto parsed = tools::ParseEncodeArguments(std::vector<std::string>(argv + 1, argv + argc));
     if (const auto* refusal = std::get_if<tools::Refusal>(&parsed))
@@ -171,5 +196,21 @@ int main(int argc, char** argv)
         return Fail(input + " holds no whole frame", ExitRefused);
     if (const std::string refusal = CheckFits(options, pictures[0]); !refusal.empty())
         return Fail(refusal, ExitRefused);
+    if (const std::optional<int> bandlength = ChosenBandLength(options)) {
+        const std::int64_t bands = (pictures[0].height + 3) / 4;
+        if (const std::string refusal = CheckLength(std::int64_t(pictures.size()), bands, *bandlength); !refusal.empty())
+            return Fail(refusal, ExitRefused);
+    }
     return Encode(options, pictures);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    try {
+        return Run(argc, argv);
+    } catch (const std::bad_alloc&) {
+        return Fail("out of memory", tools::ExitFileError);
+    }
 }

@@ -1,12 +1,18 @@
 // Picture taking: the counter file, the picture files and their failures.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "bmp.h"
 #include "capture.h"
@@ -131,14 +137,18 @@ TEST_F(PictureTest, PictureFileHoldsTheScreenExactlyUnderEveryEffect)
         ConvertFrame(frame.data(), expected.data(), effect);
         ConvertFrame(frame.data(), static_cast<std::uint32_t*>(screen->pixels), effect, screen->pitch);
         FileFailure failure;
-        ASSERT_TRUE(SavePictureFile(screen, PictureFileName(static_cast<std::uint16_t>(effect)), failure))
+        ASSERT_EQ(SavePictureFile(screen, static_cast<std::uint16_t>(effect), failure),
+                  std::optional<std::uint16_t>(effect))
             << failure.reason;
         EXPECT_EQ(testsupport::LoadBmp(PictureFileName(static_cast<std::uint16_t>(effect))).pixels, expected) << effect;
     }
 }
 
 // What a test puts in a picture's or the counter's place.
-enum class Kind { File, Folder, Pipe, BrokenLink };
+enum class Kind { File, Folder, Pipe, BrokenLink, SymlinkToPicture, HardLinkToPicture };
+
+// The picture a linked counter would be written into.
+constexpr char kLinkedPicture[] = "capture/orvel-000900.bmp";
 
 void Make(Kind kind, const std::string& path)
 {
@@ -147,6 +157,14 @@ void Make(Kind kind, const std::string& path)
     case Kind::Folder: std::filesystem::create_directory(path); break;
     case Kind::Pipe: ASSERT_EQ(mkfifo(path.c_str(), 0644), 0); break;
     case Kind::BrokenLink: std::filesystem::create_symlink("missing/nowhere", path); break;
+    case Kind::SymlinkToPicture:
+        testsupport::WriteFile(kLinkedPicture, {'o', 'l', 'd'});
+        std::filesystem::create_symlink(kLinkedPicture, path);
+        break;
+    case Kind::HardLinkToPicture:
+        testsupport::WriteFile(kLinkedPicture, {'o', 'l', 'd'});
+        std::filesystem::create_hard_link(kLinkedPicture, path);
+        break;
     }
 }
 
@@ -158,22 +176,29 @@ bool StillThere(Kind kind, const std::string& path)
     case Kind::Folder: return std::filesystem::is_directory(status);
     case Kind::Pipe: return std::filesystem::is_fifo(status);
     case Kind::BrokenLink: return std::filesystem::is_symlink(status);
+    case Kind::SymlinkToPicture: return std::filesystem::is_symlink(status) && testsupport::ReadFile(kLinkedPicture) == "old";
+    case Kind::HardLinkToPicture: return testsupport::ReadFile(path) == "old" && testsupport::ReadFile(kLinkedPicture) == "old";
     }
     return false;
 }
 
-bool NoPartialFiles()
+// The partial files in capture/ other than `kept`.
+std::vector<std::string> PartialFiles(const std::vector<std::string>& kept = {})
 {
+    std::vector<std::string> found;
     for (const auto& entry : std::filesystem::directory_iterator("capture")) {
-        if (entry.path().extension() == ".part" && !entry.is_directory())
-            return false;
+        const std::string name = entry.path().filename();
+        if (entry.path().extension() == ".part" && !entry.is_directory() &&
+            std::find(kept.begin(), kept.end(), name) == kept.end())
+            found.push_back(name);
     }
-    return true;
+    return found;
 }
 
 struct Occupant {
     Kind kind;
     const char* name;  // in capture/
+    bool cleared = false;  // what an interrupted save left, which the next save removes
 };
 
 struct NextPictureCase {
@@ -202,12 +227,14 @@ TEST_P(NextPictureTest, NeverReplacesAnythingAndTheCounterFollows)
     EXPECT_EQ(printed, "PHOTOORVEL: Written to " + std::string(c.written) + "!\n");
     EXPECT_EQ(testsupport::LoadBmp(c.written).width, 320);
     EXPECT_EQ(ReadBytes("photoorvel.dat"), c.counterAfter);
-    // Everything stays but the file an interrupted save left.
+    // Everything stays but the files interrupted saves left.
+    std::vector<std::string> kept;
     for (const Occupant& o : c.occupants) {
-        const bool leftover = o.kind == Kind::File && std::string(o.name).ends_with(".part");
-        EXPECT_EQ(StillThere(o.kind, std::string("capture/") + o.name), !leftover) << o.name;
+        EXPECT_EQ(StillThere(o.kind, std::string("capture/") + o.name), !o.cleared) << o.name;
+        if (!o.cleared)
+            kept.push_back(o.name);
     }
-    EXPECT_TRUE(NoPartialFiles());
+    EXPECT_EQ(PartialFiles(kept), std::vector<std::string>{});
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -221,10 +248,16 @@ INSTANTIATE_TEST_SUITE_P(
         NextPictureCase{"WrapsPastTheLastNumber", {0xFF, 0xFF}, {{Kind::File, "orvel-065535.bmp"}},
                         "./capture/orvel-000000.bmp", {0x01, 0x00}},
         // What an interrupted save left is cleared by the next save of that number.
-        NextPictureCase{"LeftoverOfAnInterruptedSaveIsCleared", {0x01, 0x00}, {{Kind::File, "orvel-000001.bmp.part"}},
-                        "./capture/orvel-000001.bmp", {0x02, 0x00}},
-        NextPictureCase{"FolderNamedLikeThePartialFileIsPassedOver", {0x01, 0x00},
-                        {{Kind::Folder, "orvel-000001.bmp.part"}}, "./capture/orvel-000002.bmp", {0x03, 0x00}},
+        // What an interrupted save left is cleared by the next save, whatever its number;
+        // the file of a save still in progress (its program runs) is left to it.
+        NextPictureCase{"LeftoverOfAnEarlierVersionIsCleared", {0x01, 0x00},
+                        {{Kind::File, "orvel-000001.bmp.part", true}}, "./capture/orvel-000001.bmp", {0x02, 0x00}},
+        NextPictureCase{"LeftoverOfAProgramThatEndedIsCleared", {0x01, 0x00},
+                        {{Kind::File, "orvel-000007.bmp.2147483647.part", true}}, "./capture/orvel-000001.bmp", {0x02, 0x00}},
+        NextPictureCase{"SaveInProgressIsLeftAlone", {0x01, 0x00},
+                        {{Kind::File, "orvel-000001.bmp.1.part"}}, "./capture/orvel-000001.bmp", {0x02, 0x00}},
+        NextPictureCase{"FolderNamedLikeAPartialFileIsLeftAlone", {0x01, 0x00},
+                        {{Kind::Folder, "orvel-000001.bmp.2147483647.part"}}, "./capture/orvel-000001.bmp", {0x02, 0x00}},
         NextPictureCase{"PipeInPlaceOfAPicture", {0x01, 0x00}, {{Kind::Pipe, "orvel-000001.bmp"}},
                         "./capture/orvel-000002.bmp", {0x03, 0x00}},
         NextPictureCase{"BrokenLinkInPlaceOfAPicture", {0x01, 0x00}, {{Kind::BrokenLink, "orvel-000001.bmp"}},
@@ -260,7 +293,10 @@ TEST_P(CounterFailureTest, IsReportedAndLaterPicturesStillGetNewNumbers)
 INSTANTIATE_TEST_SUITE_P(Card, CounterFailureTest,
                          ::testing::Values(CounterFailureCase{"Folder", Kind::Folder, "Is a directory"},
                                            CounterFailureCase{"Pipe", Kind::Pipe, "not a regular file"},
-                                           CounterFailureCase{"BrokenLink", Kind::BrokenLink, "No such file or directory"}),
+                                           // A link is not followed: the counter is a file of its own.
+                                           CounterFailureCase{"BrokenLink", Kind::BrokenLink, "a link, not a file of its own"},
+                                           CounterFailureCase{"SymlinkToAPicture", Kind::SymlinkToPicture, "a link, not a file of its own"},
+                                           CounterFailureCase{"HardLinkToAPicture", Kind::HardLinkToPicture, "a link, not a file of its own"}),
                          [](const auto& info) { return std::string(info.param.title); });
 
 TEST_F(PictureTest, CardFailingAtTheFlushLeavesNothingAndKeepsTheNumber)
@@ -297,7 +333,7 @@ INSTANTIATE_TEST_SUITE_P(Umask, PermissionTest, ::testing::Values(mode_t{0}, mod
 struct SaveFailureCase {
     const char* title;
     void (*prepare)();
-    const char* file;
+    std::string (*file)();
     const char* reason;
 };
 
@@ -314,8 +350,8 @@ TEST_P(SaveFailureTest, NamesTheFileThatFailedAndWhy)
 {
     GetParam().prepare();
     FileFailure failure;
-    EXPECT_FALSE(SavePictureFile(screen, PictureFileName(3), failure));
-    EXPECT_EQ(failure.file, GetParam().file);
+    EXPECT_FALSE(SavePictureFile(screen, 3, failure));
+    EXPECT_EQ(failure.file, GetParam().file());
     EXPECT_EQ(failure.reason, GetParam().reason);
 }
 
@@ -330,10 +366,97 @@ TEST_F(PictureTest, CaptureThatIsNoFolderIsReportedWithItsReason)
 INSTANTIATE_TEST_SUITE_P(
     Card, SaveFailureTest,
     ::testing::Values(SaveFailureCase{"MissingCaptureFolder", [] { std::filesystem::remove("capture"); },
-                                      "./capture/orvel-000003.bmp", "No such file or directory"},
+                                      [] { return PictureFileName(3); }, "No such file or directory"},
                       SaveFailureCase{"FolderInThePartialFilesPlace",
-                                      [] { std::filesystem::create_directory("capture/orvel-000003.bmp.part"); },
-                                      "./capture/orvel-000003.bmp.part", "Is a directory"}),
+                                      [] { std::filesystem::create_directory(PartialPictureName(PictureFileName(3))); },
+                                      [] { return PartialPictureName(PictureFileName(3)); }, "Is a directory"}),
     [](const auto& info) { return std::string(info.param.title); });
+
+// Fills the screen with one colour.
+void Paint(std::uint32_t colour)
+{
+    auto* pixels = static_cast<std::uint32_t*>(screen->pixels);
+    std::fill(pixels, pixels + screen->h * screen->pitch / 4, colour);
+}
+
+// A picture that takes the name after it was found free (another program saving into
+// the folder) is not written over: the picture goes under the next free number.
+TEST_F(PictureTest, NameTakenAfterTheCheckIsNotReplaced)
+{
+    testsupport::WriteFile("capture/orvel-000003.bmp", {'o', 'l', 'd'});
+    testsupport::WriteFile("capture/orvel-000004.bmp", {'o', 'l', 'd'});
+    Paint(0x123456);
+    FileFailure failure;
+    EXPECT_EQ(SavePictureFile(screen, 3, failure), std::optional<std::uint16_t>(5)) << failure.reason;
+    EXPECT_EQ(testsupport::ReadFile("capture/orvel-000003.bmp"), "old");
+    EXPECT_EQ(testsupport::ReadFile("capture/orvel-000004.bmp"), "old");
+    EXPECT_EQ(testsupport::LoadBmp("capture/orvel-000005.bmp").At(0, 0), 0x123456u);
+    EXPECT_EQ(PartialFiles(), std::vector<std::string>{});
+}
+
+// Two programs taking pictures into one folder at once: every picture either reports
+// is the one it names, and none is lost.
+TEST_F(PictureTest, TwoProgramsSavingAtOnceLoseNoPicture)
+{
+    constexpr int kSavers = 2;
+    constexpr int kPictures = 30;
+    const auto colour = [](int saver, int picture) { return std::uint32_t(saver + 1) << 16 | std::uint32_t(picture); };
+    int start[2];
+    ASSERT_EQ(pipe(start), 0);
+    std::fflush(stdout);
+    pid_t savers[kSavers];
+    for (int saver = 0; saver < kSavers; ++saver) {
+        savers[saver] = fork();
+        ASSERT_GE(savers[saver], 0);
+        if (savers[saver] == 0) {
+            close(start[1]);
+            char go;
+            (void)!read(start[0], &go, 1);  // both start when the test closes the pipe
+            const int out = open(("out-" + std::to_string(saver)).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            dup2(out, 1);
+            for (int picture = 0; picture < kPictures; ++picture) {
+                Paint(colour(saver, picture));
+                SaveNextPicture(screen);
+                std::fflush(stdout);
+            }
+            _exit(0);
+        }
+    }
+    close(start[0]);
+    close(start[1]);
+    for (const pid_t saver : savers) {
+        int status = 0;
+        ASSERT_EQ(waitpid(saver, &status, 0), saver);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+
+    for (int saver = 0; saver < kSavers; ++saver) {
+        std::istringstream lines(testsupport::ReadFile("out-" + std::to_string(saver)));
+        int picture = 0;
+        for (std::string line; std::getline(lines, line); ++picture) {
+            const std::string prefix = "PHOTOORVEL: Written to ", suffix = "!";
+            ASSERT_TRUE(line.starts_with(prefix) && line.ends_with(suffix)) << line;
+            const std::string name = line.substr(prefix.size(), line.size() - prefix.size() - suffix.size());
+            EXPECT_EQ(testsupport::LoadBmp(name).At(0, 0), colour(saver, picture)) << name;
+        }
+        EXPECT_EQ(picture, kPictures) << saver;
+    }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator("capture"), std::filesystem::directory_iterator()),
+              kSavers * kPictures);
+}
+
+TEST_F(PictureTest, FailedFrameReadWritesNoPictureAndSaysWhy)
+{
+    setenv("ORVEL_SIM_CAMERA_FAULTS", "read-error", 1);
+    Orvel_Device* camera = nullptr;
+    testsupport::CaptureStdout([&] { camera = Orvel_OpenDefault(); });
+    unsetenv("ORVEL_SIM_CAMERA_FAULTS");
+    ASSERT_NE(camera, nullptr);
+    const std::string printed = testsupport::CaptureStdout([&] { TakePicture(camera); });
+    Orvel_Close(camera);
+    EXPECT_EQ(printed, "PHOTOORVEL: Taking picture!\nPHOTOORVEL: Could not take a picture: Input/output error\n");
+    EXPECT_TRUE(std::filesystem::is_empty("capture"));
+    EXPECT_FALSE(std::filesystem::exists("photoorvel.dat"));
+}
 
 }  // namespace

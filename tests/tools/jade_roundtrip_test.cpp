@@ -3,6 +3,7 @@
 // transform, the scan order, the level codes, escapes and shifts of both sides agree.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <iostream>
 
 #include "decode-request.h"
@@ -192,6 +193,17 @@ TEST_F(JadeBandLengthTest, AShortBandLengthIsFilledWithTheBestCodingThatFits)
     EXPECT_LT(shortPsnr, fullPsnr);
     EXPECT_GT(shortPsnr, 28);
     EXPECT_EQ(output, Decode(tools::WithBandLength(frame, frame.bandlength + 9), shorter, Width, Height, Planar));
+}
+
+// A band far longer than the picture needs (over 512 MB, whose room in bits passes
+// 32 bits) is coded as the fitted band is, then padded.
+TEST(JadeEncoderTest, AVastBandLengthCodesAsTheFittedOne)
+{
+    const tools::YuvPicture picture = tools::MakeTestPicture(16, 4, 5);
+    const tools::JadeFrame fitted = *tools::EncodeJadeFrame(picture, {680, 4, 0, 0});
+    const tools::JadeFrame vast = *tools::EncodeJadeFrame(picture, {680, 4, 0, 536870915});
+    ASSERT_EQ(vast.bytes.size(), 536870915u);
+    EXPECT_TRUE(std::equal(fitted.bytes.begin(), fitted.bytes.end(), vast.bytes.begin()));
 }
 
 TEST(JadeEncoderTest, MakesNoBandsForOtherCameraTypes)

@@ -180,3 +180,56 @@ TEST(TaviEncodeTest, WriteErrorKeepsTheEarlierOutput)
 }
 
 }  // namespace
+
+namespace {
+
+struct ExistingOutputCase {
+    const char* name;
+    const char* tool;
+    const char* arguments;  // before OUT; "@" stands for the folder
+    mode_t mode;            // of the OUT that is there before
+    bool replaced;          // otherwise refused
+};
+
+void PrintTo(const ExistingOutputCase& c, std::ostream* os) { *os << c.name; }
+
+class ExistingOutputTest : public ::testing::TestWithParam<ExistingOutputCase> {};
+
+// An output is replaced only when it could be written as it is, and keeps its mode;
+// a read-only one is refused and left as it was, with nothing beside it.
+TEST_P(ExistingOutputTest, ReplacedOnlyWhenWritableAndKeepsItsMode)
+{
+    const ExistingOutputCase& c = GetParam();
+    ScratchDir dir;
+    WritePicture(dir / "in", 64, 8);
+    testsupport::WriteFile(dir / "out", Bytes("earlier output"));
+    ASSERT_EQ(chmod((dir / "out").c_str(), c.mode), 0);
+    const ToolRun run = RunTool(c.tool, dir, Placed(c.arguments, dir) + " " + (dir / "out"));
+    const auto mode = mode_t(std::filesystem::status(dir / "out").permissions());
+    EXPECT_EQ(mode, c.mode);
+    if (c.replaced) {
+        EXPECT_EQ(run.status, 0) << run.errors;
+        EXPECT_NE(ReadFile(dir / "out"), "earlier output");
+    } else {
+        EXPECT_EQ(run.status, 1);
+        EXPECT_NE(run.errors.find("cannot write " + (dir / "out") + ": Permission denied"), std::string::npos)
+            << run.errors;
+        EXPECT_EQ(ReadFile(dir / "out"), "earlier output");
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 4) << "in, out, stdout, stderr";
+    }
+}
+
+constexpr char Encode[] = "--type 680 --size 64x8 @/in";
+constexpr char Decode[] = "--type 645 --image 352x8 --bandlength 704 --frames 1 /dev/zero";
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, ExistingOutputTest,
+    ::testing::Values(ExistingOutputCase{"EncodeReadOnly", TAVI_ENCODE, Encode, 0444, false},
+                      ExistingOutputCase{"EncodeOwnerReadOnly", TAVI_ENCODE, Encode, 0400, false},
+                      ExistingOutputCase{"EncodeOwnerOnly", TAVI_ENCODE, Encode, 0600, true},
+                      ExistingOutputCase{"EncodeExecutable", TAVI_ENCODE, Encode, 0751, true},
+                      ExistingOutputCase{"DecodeReadOnly", TAVI_DECODE, Decode, 0444, false},
+                      ExistingOutputCase{"DecodeGroupWritable", TAVI_DECODE, Decode, 0660, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
