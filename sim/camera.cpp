@@ -12,7 +12,7 @@
 #include <sys/mman.h>
 #include <sys/stat.h>
 
-#include "bounded_file.h"
+#include "camera_file.h"
 #include "config.h"
 #include "device.h"
 #include "frame_pacing.h"
@@ -79,6 +79,12 @@ public:
 
     int Ioctl(unsigned long request, void* argument) override
     {
+        // Every request of this camera carries a record; a kernel answers a
+        // null one with EFAULT.
+        if (argument == nullptr && Known(request)) {
+            Log("video0", "ioctl 0x%08lx -> EFAULT", request & 0xFFFFFFFFu);
+            return -EFAULT;
+        }
         // Some programs pass the 32-bit code sign-extended.
         switch (request & 0xFFFFFFFFu) {
         case VIDIOCGCAP: {
@@ -140,6 +146,14 @@ public:
     ~Camera() override { Log("video0", "close"); }
 
 private:
+    static bool Known(unsigned long request)
+    {
+        switch (request & 0xFFFFFFFFu) {
+        case VIDIOCGCAP: case VIDIOCGWIN: case VIDIOCSWIN: case VIDIOCGPICT: case VIDIOCSPICT: return true;
+        default: return false;
+        }
+    }
+
     std::size_t FrameSize() const
     {
         return config_.faults.zeroWindow ? 0 : std::size_t(width_) * height_ * picture_.depth / 8;
@@ -206,18 +220,6 @@ private:
     std::vector<std::uint8_t> frame_;
 };
 
-// Enough for a hundred frames of the largest window at 32 bits per pixel.
-constexpr std::size_t kLargestFrameFile = std::size_t{100} * kMaxWidth * kMaxHeight * 4;
-
-bool LoadFile(const std::string& path, std::vector<std::uint8_t>& bytes)
-{
-    if (!ReadBoundedFile(path, kLargestFrameFile, "camera file", bytes))
-        return false;
-    if (bytes.empty())
-        ReportOnce("orvel-sim: the camera file " + path + " is empty");
-    return !bytes.empty();
-}
-
 }  // namespace
 
 std::unique_ptr<OpenDevice> OpenCamera(int /*flags*/, int& error)
@@ -225,7 +227,7 @@ std::unique_ptr<OpenDevice> OpenCamera(int /*flags*/, int& error)
     CameraConfig config = ReadCameraConfig();
     std::vector<std::uint8_t> file;
     if (config.source == CameraConfig::Source::None ||
-        (config.source == CameraConfig::Source::File && !LoadFile(config.file, file))) {
+        (config.source == CameraConfig::Source::File && !LoadCameraFile(config.file, file))) {
         Log("video0", "open refused (no camera)");
         error = ENOENT;  // an unplugged webcam has no device node
         return nullptr;

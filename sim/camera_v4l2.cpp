@@ -14,6 +14,7 @@
 
 #include <fcntl.h>
 
+#include "camera_file.h"
 #include "config.h"
 #include "device.h"
 #include "frame_pacing.h"
@@ -69,6 +70,11 @@ void CopyText(std::uint8_t (&field)[N], const char* text)
     std::strncpy(reinterpret_cast<char*>(field), text, N - 1);
 }
 
+// The requests the camera answers.
+constexpr std::uint32_t kRequests[] = {v::kQueryCap,     v::kEnumFormat, v::kGetFormat,    v::kTryFormat,
+                                       v::kSetFormat,    v::kEnumFrameSizes, v::kEnumInput, v::kGetInput,
+                                       v::kSetInput,     v::kQueryControl, v::kGetControl, v::kSetControl};
+
 class V4l2Camera final : public OpenDevice {
 public:
     V4l2Camera(CameraConfig config, std::vector<std::uint8_t> file) : config_(std::move(config)), file_(std::move(file))
@@ -94,6 +100,12 @@ public:
 
     int Ioctl(unsigned long request, void* argument) override
     {
+        // Every request of this camera carries a record; a kernel answers a
+        // null one with EFAULT.
+        if (argument == nullptr && Known(request)) {
+            Log("video0", "ioctl 0x%08lx -> EFAULT", request & 0xFFFFFFFFu);
+            return -EFAULT;
+        }
         switch (request & 0xFFFFFFFFu) {
         case v::kQueryCap: return QueryCapability(*static_cast<v::capability*>(argument));
         case v::kEnumFormat: return EnumFormat(*static_cast<v::fmtdesc*>(argument));
@@ -114,6 +126,15 @@ public:
     }
 
 private:
+    static bool Known(unsigned long request)
+    {
+        for (const std::uint32_t known : kRequests) {
+            if ((request & 0xFFFFFFFFu) == known)
+                return true;
+        }
+        return false;
+    }
+
     int QueryCapability(v::capability& cap)
     {
         cap = {};
@@ -287,19 +308,6 @@ private:
     std::vector<std::uint8_t> frame_;
 };
 
-bool LoadFrames(const std::string& path, std::vector<std::uint8_t>& bytes)
-{
-    const int fd = real::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    std::uint8_t chunk[65536];
-    ssize_t got;
-    while ((got = real::read(fd, chunk, sizeof chunk)) > 0)
-        bytes.insert(bytes.end(), chunk, chunk + got);
-    real::close(fd);
-    return got == 0 && !bytes.empty();
-}
-
 }  // namespace
 
 bool CameraSpeaksV4l2()
@@ -322,7 +330,7 @@ std::unique_ptr<OpenDevice> OpenCameraAsConfigured(int flags, int& error)
     CameraConfig config = ReadCameraConfig();
     std::vector<std::uint8_t> file;
     if (config.source == CameraConfig::Source::None ||
-        (config.source == CameraConfig::Source::File && !LoadFrames(config.file, file))) {
+        (config.source == CameraConfig::Source::File && !LoadCameraFile(config.file, file))) {
         Log("video0", "open refused (no camera)");
         error = ENOENT;
         return nullptr;
