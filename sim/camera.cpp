@@ -1,6 +1,6 @@
 // The virtual webcam at /dev/video0: a V4L1 capture device with a plausible
 // webcam's limits that serves one frame per blocking read, from the synthetic
-// scene or from a file of raw frames.
+// scene, from a file of raw frames, or from a real webcam.
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -21,6 +21,7 @@
 #include "scene.h"
 #include "served_frames.h"
 #include "v4l1_records.h"
+#include "webcam.h"
 
 namespace sim {
 
@@ -49,11 +50,14 @@ int DepthOfPalette(int palette)
 
 class Camera final : public OpenDevice {
 public:
-    explicit Camera(CameraConfig config, std::vector<std::uint8_t> file)
-        : config_(std::move(config)), file_(std::move(file))
+    Camera(CameraConfig config, std::vector<std::uint8_t> file, std::unique_ptr<Webcam> webcam)
+        : config_(std::move(config)), file_(std::move(file)), webcam_(std::move(webcam))
     {
         picture_ = {kMidScale, kMidScale, kMidScale, kMidScale, kMidScale, 24, VIDEO_PALETTE_RGB24};
-        Log("video0", "open %s", config_.source == CameraConfig::Source::File ? config_.file.c_str() : "scene");
+        Log("video0", "open %s",
+            webcam_                                         ? config_.webcam.c_str()
+            : config_.source == CameraConfig::Source::File ? config_.file.c_str()
+                                                             : "scene");
     }
 
     ssize_t Read(void* buffer, std::size_t count, bool nonblocking) override
@@ -69,7 +73,10 @@ public:
         const std::size_t size = FrameSize();
         const std::size_t served = config_.faults.shortReads ? std::min(count, size) / 2 : std::min(count, size);
         if (size > 0) {
-            MakeFrame(size);
+            if (!MakeFrame(size)) {
+                Log("video0", "read %zu -> EIO (webcam)", count);
+                return -EIO;
+            }
             std::memcpy(buffer, frame_.data(), served);
         }
         ++servedFrames;
@@ -132,6 +139,8 @@ public:
                 Log("video0", "VIDIOCSPICT depth=%u palette=%u refused", picture.depth, picture.palette);
                 return -EINVAL;
             }
+            if (webcam_ && picture.brightness != picture_.brightness)
+                webcam_->SetBrightness(picture.brightness);
             picture_ = picture;
             Log("video0", "VIDIOCSPICT brightness=%u depth=%u palette=%u", picture.brightness, picture.depth,
                 picture.palette);
@@ -163,17 +172,27 @@ private:
     // comes before the next frame is due.
     bool WaitForFrame(bool nonblocking) { return pacer_.Wait(config_.framesPerSecond, nonblocking); }
 
-    void MakeFrame(std::size_t size)
+    // False when the webcam fails to give one.
+    bool MakeFrame(std::size_t size)
     {
+        if (webcam_) {
+            // The webcam's own brightness control has exposed it.
+            frame_.resize(size);
+            if (!webcam_->Frame(rgb_, width_, height_))
+                return false;
+            Pack();
+            return true;
+        }
         if (config_.source == CameraConfig::Source::File) {
             NextFileFrame(file_, fileOffset_, frame_, size);
-            return;
+            return true;
         }
         frame_.resize(size);
         rgb_.resize(std::size_t(width_) * height_ * 3);
         RenderScene(rgb_, static_cast<int>(width_), static_cast<int>(height_), sceneFrame++);
         Expose();
         Pack();
+        return true;
     }
 
     // Brightness scales the exposure: mid-scale is the scene as rendered.
@@ -212,6 +231,7 @@ private:
 
     CameraConfig config_;
     std::vector<std::uint8_t> file_;
+    std::unique_ptr<Webcam> webcam_;
     std::size_t fileOffset_ = 0;
     std::uint32_t width_ = 352, height_ = 288;
     video_picture picture_{};
@@ -226,13 +246,21 @@ std::unique_ptr<OpenDevice> OpenCamera(int /*flags*/, int& error)
 {
     CameraConfig config = ReadCameraConfig();
     std::vector<std::uint8_t> file;
+    if (!config.webcam.empty()) {
+        std::unique_ptr<Webcam> webcam = Webcam::Open(config.webcam, 352, 288, error);
+        if (webcam == nullptr) {
+            Log("video0", "open refused (webcam: %s)", std::strerror(error));
+            return nullptr;
+        }
+        return std::make_unique<Camera>(std::move(config), std::move(file), std::move(webcam));
+    }
     if (config.source == CameraConfig::Source::None ||
         (config.source == CameraConfig::Source::File && !LoadCameraFile(config.file, file))) {
         Log("video0", "open refused (no camera)");
         error = ENOENT;  // an unplugged webcam has no device node
         return nullptr;
     }
-    return std::make_unique<Camera>(std::move(config), std::move(file));
+    return std::make_unique<Camera>(std::move(config), std::move(file), nullptr);
 }
 
 }  // namespace sim

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <span>
 #include <vector>
 
 #include <fcntl.h>
@@ -37,22 +38,41 @@ constexpr std::int32_t kMidBrightness = 32768;
 struct PixelFormat {
     std::uint32_t code;
     std::uint32_t bytesPerPixel;
+    std::uint32_t widthStep;  // YUYV's pixels come in pairs
     const char* description;
 };
 
+// What the camera offers at "/dev/video0".
 constexpr PixelFormat kFormats[] = {
-    {v::kPixelRgb24, 3, "RGB 8-8-8"},
-    {v::kPixelBgr24, 3, "BGR 8-8-8"},
-    {v::kPixelGrey, 1, "8-bit greyscale"},
+    {v::kPixelRgb24, 3, 1, "RGB 8-8-8"},
+    {v::kPixelBgr24, 3, 1, "BGR 8-8-8"},
+    {v::kPixelGrey, 1, 1, "8-bit greyscale"},
 };
 
-const PixelFormat* FindFormat(std::uint32_t code)
+// What it offers standing in for a webcam: a webcam's own format.
+constexpr PixelFormat kWebcamFormats[] = {
+    {v::kPixelYuyv, 2, 2, "YUYV 4:2:2"},
+};
+
+using Formats = std::span<const PixelFormat>;
+
+const PixelFormat* FindFormat(Formats formats, std::uint32_t code)
 {
-    for (const PixelFormat& format : kFormats) {
+    for (const PixelFormat& format : formats) {
         if (format.code == code)
             return &format;
     }
     return nullptr;
+}
+
+// Full-range BT.601, as webcams send it and libv4l turns it back.
+std::uint8_t Clamp(int value)
+{
+    return static_cast<std::uint8_t>(std::clamp(value, 0, 255));
+}
+std::uint8_t Luma(const std::uint8_t* p)
+{
+    return static_cast<std::uint8_t>((p[0] * 77 + p[1] * 150 + p[2] * 29) >> 8);
 }
 
 // The format's code as its four letters, for the log.
@@ -77,16 +97,25 @@ constexpr std::uint32_t kRequests[] = {v::kQueryCap,     v::kEnumFormat, v::kGet
 
 class V4l2Camera final : public OpenDevice {
 public:
-    V4l2Camera(CameraConfig config, std::vector<std::uint8_t> file) : config_(std::move(config)), file_(std::move(file))
+    V4l2Camera(CameraConfig config, std::vector<std::uint8_t> file, Formats formats, const char* name)
+        : config_(std::move(config)), file_(std::move(file)), formats_(formats), format_(&formats[0]), name_(name)
     {
-        Log("video0", "open v4l2 %s", config_.source == CameraConfig::Source::File ? config_.file.c_str() : "scene");
+        Log(name_, "open v4l2 %s", config_.source == CameraConfig::Source::File ? config_.file.c_str() : "scene");
     }
-    ~V4l2Camera() override { Log("video0", "close"); }
+    ~V4l2Camera() override { Log(name_, "close"); }
 
     ssize_t Read(void* buffer, std::size_t count, bool nonblocking) override
     {
+        if (Unplugged()) {
+            Log(name_, "read %zu -> ENODEV", count);
+            return -ENODEV;
+        }
+        if (config_.faults.busy) {
+            Log(name_, "read %zu -> EBUSY", count);
+            return -EBUSY;
+        }
         if (!WaitForFrame(nonblocking)) {
-            Log("video0", "read %zu -> again", count);
+            Log(name_, "read %zu -> again", count);
             return -EAGAIN;
         }
         const std::size_t size = FrameSize();
@@ -94,7 +123,8 @@ public:
         const std::size_t served = std::min(count, size);
         std::memcpy(buffer, frame_.data(), served);
         ++servedFrames;
-        Log("video0", "read %zu -> %zu", count, served);
+        ++framesOfThisOpen_;
+        Log(name_, "read %zu -> %zu", count, served);
         return static_cast<ssize_t>(served);
     }
 
@@ -103,9 +133,11 @@ public:
         // Every request of this camera carries a record; a kernel answers a
         // null one with EFAULT.
         if (argument == nullptr && Known(request)) {
-            Log("video0", "ioctl 0x%08lx -> EFAULT", request & 0xFFFFFFFFu);
+            Log(name_, "ioctl 0x%08lx -> EFAULT", request & 0xFFFFFFFFu);
             return -EFAULT;
         }
+        if (Unplugged())
+            return -ENODEV;
         switch (request & 0xFFFFFFFFu) {
         case v::kQueryCap: return QueryCapability(*static_cast<v::capability*>(argument));
         case v::kEnumFormat: return EnumFormat(*static_cast<v::fmtdesc*>(argument));
@@ -120,12 +152,15 @@ public:
         case v::kGetControl: return GetControl(*static_cast<v::control*>(argument));
         case v::kSetControl: return SetControl(*static_cast<v::control*>(argument));
         default:
-            Log("video0", "ioctl 0x%08lx unknown", request & 0xFFFFFFFFu);
+            Log(name_, "ioctl 0x%08lx unknown", request & 0xFFFFFFFFu);
             return -ENOTTY;  // what a V4L2 driver answers to a request it does not have
         }
     }
 
 private:
+    // An unplugged USB device fails every request with ENODEV.
+    bool Unplugged() const { return config_.unplugAfter != 0 && framesOfThisOpen_ >= config_.unplugAfter; }
+
     static bool Known(unsigned long request)
     {
         for (const std::uint32_t known : kRequests) {
@@ -144,15 +179,15 @@ private:
         cap.version = 0x00060100;
         cap.device_caps = v::kCapVideoCapture | v::kCapReadWrite;
         cap.capabilities = cap.device_caps | v::kCapDeviceCaps;
-        Log("video0", "VIDIOC_QUERYCAP");
+        Log(name_, "VIDIOC_QUERYCAP");
         return 0;
     }
 
     int EnumFormat(v::fmtdesc& desc)
     {
-        if (desc.type != v::kBufferTypeCapture || desc.index >= std::size(kFormats))
+        if (desc.type != v::kBufferTypeCapture || desc.index >= formats_.size())
             return -EINVAL;
-        const PixelFormat& format = kFormats[desc.index];
+        const PixelFormat& format = formats_[desc.index];
         const std::uint32_t index = desc.index;
         desc = {};
         desc.index = index;
@@ -180,7 +215,7 @@ private:
             return -EINVAL;
         Describe(format.fmt.pix);
         char text[5];
-        Log("video0", "VIDIOC_G_FMT %ux%u %s", width_, height_, Letters(format_->code, text));
+        Log(name_, "VIDIOC_G_FMT %ux%u %s", width_, height_, Letters(format_->code, text));
         return 0;
     }
 
@@ -190,10 +225,14 @@ private:
     {
         if (format.type != v::kBufferTypeCapture)
             return -EINVAL;
-        const PixelFormat* chosen = FindFormat(format.fmt.pix.pixelformat);
+        if (set && config_.faults.busy) {
+            Log(name_, "VIDIOC_S_FMT -> EBUSY");
+            return -EBUSY;
+        }
+        const PixelFormat* chosen = FindFormat(formats_, format.fmt.pix.pixelformat);
         if (chosen == nullptr)
-            chosen = &kFormats[0];
-        const std::uint32_t width = std::clamp(format.fmt.pix.width, kMinWidth, kMaxWidth);
+            chosen = &formats_[0];
+        const std::uint32_t width = std::clamp(format.fmt.pix.width, kMinWidth, kMaxWidth) / chosen->widthStep * chosen->widthStep;
         const std::uint32_t height = std::clamp(format.fmt.pix.height, kMinHeight, kMaxHeight);
         const PixelFormat* keptFormat = format_;
         const std::uint32_t keptWidth = width_, keptHeight = height_;
@@ -202,17 +241,18 @@ private:
         if (!set)
             format_ = keptFormat, width_ = keptWidth, height_ = keptHeight;
         char text[5];
-        Log("video0", "%s %ux%u %s", set ? "VIDIOC_S_FMT" : "VIDIOC_TRY_FMT", width, height,
+        Log(name_, "%s %ux%u %s", set ? "VIDIOC_S_FMT" : "VIDIOC_TRY_FMT", width, height,
             Letters(chosen->code, text));
         return 0;
     }
 
     int EnumFrameSizes(v::frmsizeenum& sizes)
     {
-        if (sizes.index != 0 || FindFormat(sizes.pixel_format) == nullptr)
+        const PixelFormat* format = FindFormat(formats_, sizes.pixel_format);
+        if (sizes.index != 0 || format == nullptr)
             return -EINVAL;
         sizes.type = v::kFrameSizeStepwise;
-        sizes.min_width = kMinWidth, sizes.max_width = kMaxWidth, sizes.step_width = 1;
+        sizes.min_width = kMinWidth, sizes.max_width = kMaxWidth, sizes.step_width = format->widthStep;
         sizes.min_height = kMinHeight, sizes.max_height = kMaxHeight, sizes.step_height = 1;
         return 0;
     }
@@ -259,11 +299,11 @@ private:
         if (control.id != v::kControlBrightness)
             return -EINVAL;
         if (control.value < 0 || control.value > 65535) {
-            Log("video0", "VIDIOC_S_CTRL brightness=%d refused", control.value);
+            Log(name_, "VIDIOC_S_CTRL brightness=%d refused", control.value);
             return -ERANGE;
         }
         brightness_ = control.value;
-        Log("video0", "VIDIOC_S_CTRL brightness=%d", brightness_);
+        Log(name_, "VIDIOC_S_CTRL brightness=%d", brightness_);
         return 0;
     }
 
@@ -285,9 +325,20 @@ private:
             value = static_cast<std::uint8_t>(std::min<std::uint32_t>(255, (value * std::uint32_t(brightness_)) >> 15));
         const std::uint8_t* p = rgb_.data();
         std::uint8_t* out = frame_.data();
+        if (format_->code == v::kPixelYuyv) {
+            // One U and one V for each two pixels, from the first's colour.
+            for (std::size_t i = 0; i < pixels; i += 2, p += 6) {
+                const int y0 = Luma(p), y1 = Luma(p + 3);
+                *out++ = static_cast<std::uint8_t>(y0);
+                *out++ = Clamp(128 + ((p[2] - y0) * 127) / 226);
+                *out++ = static_cast<std::uint8_t>(y1);
+                *out++ = Clamp(128 + ((p[0] - y0) * 127) / 179);
+            }
+            return;
+        }
         for (std::size_t i = 0; i < pixels; ++i, p += 3) {
             if (format_->code == v::kPixelGrey) {
-                *out++ = static_cast<std::uint8_t>((p[0] * 77 + p[1] * 150 + p[2] * 29) >> 8);
+                *out++ = Luma(p);
             } else if (format_->code == v::kPixelBgr24) {
                 *out++ = p[2], *out++ = p[1], *out++ = p[0];
             } else {
@@ -298,8 +349,11 @@ private:
 
     CameraConfig config_;
     std::vector<std::uint8_t> file_;
+    Formats formats_;
+    const PixelFormat* format_;
+    const char* name_;  // in the log
+    std::uint64_t framesOfThisOpen_ = 0;
     std::size_t fileOffset_ = 0;
-    const PixelFormat* format_ = &kFormats[0];
     std::uint32_t width_ = 352, height_ = 288;
     std::int32_t brightness_ = kMidBrightness;
     FramePacer pacer_;
@@ -307,6 +361,19 @@ private:
     std::vector<std::uint8_t> rgb_;
     std::vector<std::uint8_t> frame_;
 };
+
+std::unique_ptr<OpenDevice> OpenV4l2Camera(Formats formats, const char* name, int& error)
+{
+    CameraConfig config = ReadCameraConfig();
+    std::vector<std::uint8_t> file;
+    if (config.source == CameraConfig::Source::None ||
+        (config.source == CameraConfig::Source::File && !LoadCameraFile(config.file, file))) {
+        Log(name, "open refused (no camera)");
+        error = ENOENT;
+        return nullptr;
+    }
+    return std::make_unique<V4l2Camera>(std::move(config), std::move(file), formats, name);
+}
 
 }  // namespace
 
@@ -327,15 +394,12 @@ std::unique_ptr<OpenDevice> OpenCameraAsConfigured(int flags, int& error)
 {
     if (!CameraSpeaksV4l2())
         return OpenCamera(flags, error);
-    CameraConfig config = ReadCameraConfig();
-    std::vector<std::uint8_t> file;
-    if (config.source == CameraConfig::Source::None ||
-        (config.source == CameraConfig::Source::File && !LoadCameraFile(config.file, file))) {
-        Log("video0", "open refused (no camera)");
-        error = ENOENT;
-        return nullptr;
-    }
-    return std::make_unique<V4l2Camera>(std::move(config), std::move(file));
+    return OpenV4l2Camera(kFormats, "video0", error);
+}
+
+std::unique_ptr<OpenDevice> OpenStandIn(int /*flags*/, int& error)
+{
+    return OpenV4l2Camera(kWebcamFormats, "standin", error);
 }
 
 }  // namespace sim

@@ -38,6 +38,7 @@ constexpr std::uint32_t kControlBrightness = 0x00980900;
 constexpr std::uint32_t kPixelRgb24 = FourCc('R', 'G', 'B', '3');
 constexpr std::uint32_t kPixelBgr24 = FourCc('B', 'G', 'R', '3');
 constexpr std::uint32_t kPixelGrey = FourCc('G', 'R', 'E', 'Y');
+constexpr std::uint32_t kPixelYuyv = FourCc('Y', 'U', 'Y', 'V');  // Y0 U Y1 V for each two pixels, as webcams send
 
 struct capability {
     std::uint8_t driver[16];

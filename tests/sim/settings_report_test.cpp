@@ -68,7 +68,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "orvel-sim: ORVEL_SIM_FPS=-5 is not a number of frames per second from 0 to 1000000; using the default"},
         ReportCase{"UnknownCameraFault", "ORVEL_SIM_CAMERA_FAULTS", "short-read,melt", "/dev/video0", true,
                    "orvel-sim: ORVEL_SIM_CAMERA_FAULTS=short-read,melt is not a list of short-read, read-error, "
-                   "refuse-settings and zero-window; using the default"},
+                   "refuse-settings, zero-window and busy; using the default"},
         ReportCase{"EndlessCameraFile", "ORVEL_SIM_CAMERA", "/dev/zero", "/dev/video0", true,
                    "orvel-sim: the camera file /dev/zero is longer than 122880000 bytes; only that much is used"},
         ReportCase{"CameraFileIsAFolder", "ORVEL_SIM_CAMERA", "{dir}", "/dev/video0", false,
