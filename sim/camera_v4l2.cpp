@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <deque>
 #include <span>
 #include <vector>
 
@@ -24,6 +25,7 @@
 #include "scene.h"
 #include "served_frames.h"
 #include "v4l2_abi.h"
+#include "v4l2_controls.h"
 
 namespace sim {
 
@@ -33,7 +35,6 @@ namespace v = v4l2;
 
 constexpr std::uint32_t kMinWidth = 160, kMinHeight = 120;
 constexpr std::uint32_t kMaxWidth = 640, kMaxHeight = 480;
-constexpr std::int32_t kMidBrightness = 32768;
 
 struct PixelFormat {
     std::uint32_t code;
@@ -44,9 +45,9 @@ struct PixelFormat {
 
 // What the camera offers at "/dev/video0".
 constexpr PixelFormat kFormats[] = {
-    {v::kPixelRgb24, 3, 1, "RGB 8-8-8"},
-    {v::kPixelBgr24, 3, 1, "BGR 8-8-8"},
-    {v::kPixelGrey, 1, 1, "8-bit greyscale"},
+    {v::kPixelRgb24, 3, 1, "24-bit RGB 8-8-8"},
+    {v::kPixelBgr24, 3, 1, "24-bit BGR 8-8-8"},
+    {v::kPixelGrey, 1, 1, "8-bit Greyscale"},
 };
 
 // What it offers standing in for a webcam: a webcam's own format.
@@ -91,18 +92,67 @@ void CopyText(std::uint8_t (&field)[N], const char* text)
 }
 
 // The requests the camera answers.
-constexpr std::uint32_t kRequests[] = {v::kQueryCap,     v::kEnumFormat, v::kGetFormat,    v::kTryFormat,
-                                       v::kSetFormat,    v::kEnumFrameSizes, v::kEnumInput, v::kGetInput,
-                                       v::kSetInput,     v::kQueryControl, v::kGetControl, v::kSetControl};
+constexpr std::uint32_t kRequests[] = {v::kQueryCap,     v::kEnumFormat,     v::kGetFormat,   v::kTryFormat,
+                                       v::kSetFormat,    v::kEnumFrameSizes, v::kEnumInput,   v::kGetInput,
+                                       v::kSetInput,     v::kQueryControl,   v::kGetControl,  v::kSetControl,
+                                       v::kGetPriority,  v::kSetPriority,    v::kQueryExtControl, v::kGetExtControls,
+                                       v::kSetExtControls, v::kTryExtControls, v::kSubscribeEvent, v::kUnsubscribeEvent,
+                                       v::kDequeueEvent};
+
+// The priorities the opens of one device hold, as a kernel keeps them: the
+// device's priority is the highest held, and only an open holding it may
+// change the device's settings.
+struct Priorities {
+    std::atomic<int> holders[4] = {};
+
+    std::uint32_t Highest() const
+    {
+        for (std::uint32_t priority = v::kPriorityRecord; priority > 0; --priority) {
+            if (holders[priority] > 0)
+                return priority;
+        }
+        return 0;
+    }
+};
+
+// What a kernel driver keeps for the device rather than for one open: the
+// format, the controls and the priorities held. It starts afresh when the
+// device is opened while no one has it open.
+struct DeviceState {
+    DeviceState(Formats formats, const char* name) : formats(formats), format(&formats[0]), name(name), controls(name) {}
+
+    void Reset()
+    {
+        format = &formats[0];
+        width = 352, height = 288;
+        controls = V4l2Controls(name);
+    }
+
+    Formats formats;
+    const PixelFormat* format;
+    const char* name;  // in the log
+    std::uint32_t width = 352, height = 288;
+    V4l2Controls controls;
+    Priorities priorities;
+    int opens = 0;
+};
 
 class V4l2Camera final : public OpenDevice {
 public:
-    V4l2Camera(CameraConfig config, std::vector<std::uint8_t> file, Formats formats, const char* name)
-        : config_(std::move(config)), file_(std::move(file)), formats_(formats), format_(&formats[0]), name_(name)
+    V4l2Camera(CameraConfig config, std::vector<std::uint8_t> file, DeviceState& state)
+        : config_(std::move(config)), file_(std::move(file)), state_(state)
     {
+        if (state_.opens++ == 0)
+            state_.Reset();
+        ++priorities_.holders[priority_];
         Log(name_, "open v4l2 %s", config_.source == CameraConfig::Source::File ? config_.file.c_str() : "scene");
     }
-    ~V4l2Camera() override { Log(name_, "close"); }
+    ~V4l2Camera() override
+    {
+        --priorities_.holders[priority_];
+        --state_.opens;
+        Log(name_, "close");
+    }
 
     ssize_t Read(void* buffer, std::size_t count, bool nonblocking) override
     {
@@ -143,14 +193,28 @@ public:
         case v::kEnumFormat: return EnumFormat(*static_cast<v::fmtdesc*>(argument));
         case v::kGetFormat: return GetFormat(*static_cast<v::format*>(argument));
         case v::kTryFormat: return TryFormat(*static_cast<v::format*>(argument), false);
-        case v::kSetFormat: return TryFormat(*static_cast<v::format*>(argument), true);
+        case v::kSetFormat: return MayChange() ? TryFormat(*static_cast<v::format*>(argument), true) : -EBUSY;
         case v::kEnumFrameSizes: return EnumFrameSizes(*static_cast<v::frmsizeenum*>(argument));
         case v::kEnumInput: return EnumInput(*static_cast<v::input*>(argument));
         case v::kGetInput: *static_cast<int*>(argument) = 0; return 0;
-        case v::kSetInput: return *static_cast<int*>(argument) == 0 ? 0 : -EINVAL;
-        case v::kQueryControl: return QueryControl(*static_cast<v::queryctrl*>(argument));
-        case v::kGetControl: return GetControl(*static_cast<v::control*>(argument));
-        case v::kSetControl: return SetControl(*static_cast<v::control*>(argument));
+        case v::kSetInput: return !MayChange() ? -EBUSY : *static_cast<int*>(argument) == 0 ? 0 : -EINVAL;
+        case v::kSubscribeEvent: return Subscribe(*static_cast<v::event_subscription*>(argument));
+        case v::kUnsubscribeEvent: return Unsubscribe(*static_cast<v::event_subscription*>(argument));
+        case v::kDequeueEvent: return Dequeue(*static_cast<v::event*>(argument));
+        case v::kGetPriority: *static_cast<std::uint32_t*>(argument) = priorities_.Highest(); return 0;
+        case v::kSetPriority: return SetPriority(*static_cast<std::uint32_t*>(argument));
+        case v::kQueryControl: return controls_.Query(*static_cast<v::queryctrl*>(argument));
+        case v::kQueryExtControl: return controls_.QueryExtended(*static_cast<v::query_ext_ctrl*>(argument));
+        case v::kGetControl: return controls_.Get(*static_cast<v::control*>(argument));
+        case v::kSetControl: return MayChange() ? Changed(controls_.Set(*static_cast<v::control*>(argument))) : -EBUSY;
+        case v::kGetExtControls:
+            return controls_.Extended(*static_cast<v::ext_controls*>(argument), V4l2Controls::Access::Get);
+        case v::kTryExtControls:
+            return controls_.Extended(*static_cast<v::ext_controls*>(argument), V4l2Controls::Access::Try);
+        case v::kSetExtControls:
+            return MayChange() ? Changed(controls_.Extended(*static_cast<v::ext_controls*>(argument),
+                                                            V4l2Controls::Access::Set))
+                               : -EBUSY;
         default:
             Log(name_, "ioctl 0x%08lx unknown", request & 0xFFFFFFFFu);
             return -ENOTTY;  // what a V4L2 driver answers to a request it does not have
@@ -160,6 +224,84 @@ public:
 private:
     // An unplugged USB device fails every request with ENODEV.
     bool Unplugged() const { return config_.unplugAfter != 0 && framesOfThisOpen_ >= config_.unplugAfter; }
+
+    bool EventPending() override { return !events_.empty(); }
+
+    // Control events: a subscription may ask for the present state at once;
+    // after that this open hears of its own changes when it allows feedback.
+    int Subscribe(const v::event_subscription& subscription)
+    {
+        v::event_ctrl initial{};
+        if (subscription.type != v::kEventControl || !controls_.Describe(subscription.id, initial))
+            return -EINVAL;
+        subscriptions_.push_back({subscription.id, subscription.flags});
+        if ((subscription.flags & v::kEventSendInitial) != 0 && !V4l2Controls::IsHeading(subscription.id))
+            Queue(subscription.id, initial);
+        return 0;
+    }
+
+    int Unsubscribe(const v::event_subscription& subscription)
+    {
+        std::erase_if(subscriptions_, [&](const Subscription& s) {
+            return subscription.type == v::kEventAll || (subscription.type == v::kEventControl && s.id == subscription.id);
+        });
+        std::erase_if(events_, [&](const v::event& e) {
+            return subscription.type == v::kEventAll || (subscription.type == v::kEventControl && e.id == subscription.id);
+        });
+        return 0;
+    }
+
+    int Dequeue(v::event& event)
+    {
+        if (events_.empty())
+            return -ENOENT;
+        event = events_.front();
+        events_.pop_front();
+        event.pending = static_cast<std::uint32_t>(events_.size());
+        return 0;
+    }
+
+    void Queue(std::uint32_t id, const v::event_ctrl& control)
+    {
+        v::event event{};
+        event.type = v::kEventControl;
+        event.u.ctrl = control;
+        event.sequence = eventSequence_++;
+        timespec now{};
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        event.timestamp = {now.tv_sec, now.tv_nsec};
+        event.id = id;
+        events_.push_back(event);
+    }
+
+    // After a setting of the controls: the events it makes for this open.
+    int Changed(int result)
+    {
+        if (result != 0)
+            return result;
+        for (const Subscription& subscription : subscriptions_) {
+            v::event_ctrl now{};
+            if ((subscription.flags & v::kEventAllowFeedback) != 0 && !V4l2Controls::IsHeading(subscription.id) &&
+                controls_.Describe(subscription.id, now))
+                Queue(subscription.id, now);
+        }
+        return 0;
+    }
+
+    bool MayChange() const { return priority_ >= priorities_.Highest(); }
+
+    int SetPriority(std::uint32_t priority)
+    {
+        if (!MayChange())
+            return -EBUSY;
+        if (priority < v::kPriorityBackground || priority > v::kPriorityRecord)
+            return -EINVAL;
+        ++priorities_.holders[priority];
+        --priorities_.holders[priority_];
+        priority_ = priority;
+        Log(name_, "VIDIOC_S_PRIORITY %u", priority);
+        return 0;
+    }
 
     static bool Known(unsigned long request)
     {
@@ -175,9 +317,9 @@ private:
         cap = {};
         CopyText(cap.driver, "orvel-sim");
         CopyText(cap.card, "Orvel virtual camera");
-        CopyText(cap.bus_info, "virtual:orvel");
+        CopyText(cap.bus_info, "platform:orvel-sim");
         cap.version = 0x00060100;
-        cap.device_caps = v::kCapVideoCapture | v::kCapReadWrite;
+        cap.device_caps = v::kCapVideoCapture | v::kCapReadWrite | v::kCapExtPixFormat;
         cap.capabilities = cap.device_caps | v::kCapDeviceCaps;
         Log(name_, "VIDIOC_QUERYCAP");
         return 0;
@@ -207,6 +349,7 @@ private:
         pix.bytesperline = width_ * format_->bytesPerPixel;
         pix.sizeimage = pix.bytesperline * height_;
         pix.colorspace = v::kColourspaceSrgb;
+        pix.priv = v::kPixFormatPrivMagic;
     }
 
     int GetFormat(v::format& format)
@@ -251,6 +394,7 @@ private:
         const PixelFormat* format = FindFormat(formats_, sizes.pixel_format);
         if (sizes.index != 0 || format == nullptr)
             return -EINVAL;
+        sizes.reserved[0] = sizes.reserved[1] = 0;
         sizes.type = v::kFrameSizeStepwise;
         sizes.min_width = kMinWidth, sizes.max_width = kMaxWidth, sizes.step_width = format->widthStep;
         sizes.min_height = kMinHeight, sizes.max_height = kMaxHeight, sizes.step_height = 1;
@@ -264,46 +408,6 @@ private:
         in = {};
         CopyText(in.name, "Camera");
         in.type = v::kInputTypeCamera;
-        return 0;
-    }
-
-    // One control, the brightness, on the V4L1 scale, so that the picture's
-    // brightness reaches it unchanged.
-    int QueryControl(v::queryctrl& query)
-    {
-        const bool next = (query.id & v::kControlNext) != 0;
-        const std::uint32_t id = query.id & ~v::kControlNext;
-        if (next ? id >= v::kControlBrightness : id != v::kControlBrightness)
-            return -EINVAL;
-        query = {};
-        query.id = v::kControlBrightness;
-        query.type = v::kControlTypeInteger;
-        CopyText(query.name, "Brightness");
-        query.minimum = 0;
-        query.maximum = 65535;
-        query.step = 1;
-        query.default_value = kMidBrightness;
-        return 0;
-    }
-
-    int GetControl(v::control& control)
-    {
-        if (control.id != v::kControlBrightness)
-            return -EINVAL;
-        control.value = brightness_;
-        return 0;
-    }
-
-    int SetControl(v::control& control)
-    {
-        if (control.id != v::kControlBrightness)
-            return -EINVAL;
-        if (control.value < 0 || control.value > 65535) {
-            Log(name_, "VIDIOC_S_CTRL brightness=%d refused", control.value);
-            return -ERANGE;
-        }
-        brightness_ = control.value;
-        Log(name_, "VIDIOC_S_CTRL brightness=%d", brightness_);
         return 0;
     }
 
@@ -322,7 +426,7 @@ private:
         rgb_.resize(pixels * 3);
         RenderScene(rgb_, static_cast<int>(width_), static_cast<int>(height_), sceneFrame_++);
         for (std::uint8_t& value : rgb_)
-            value = static_cast<std::uint8_t>(std::min<std::uint32_t>(255, (value * std::uint32_t(brightness_)) >> 15));
+            value = static_cast<std::uint8_t>(std::min<std::uint32_t>(255, (value * std::uint32_t(controls_.Brightness())) >> 15));
         const std::uint8_t* p = rgb_.data();
         std::uint8_t* out = frame_.data();
         if (format_->code == v::kPixelYuyv) {
@@ -349,30 +453,41 @@ private:
 
     CameraConfig config_;
     std::vector<std::uint8_t> file_;
-    Formats formats_;
-    const PixelFormat* format_;
-    const char* name_;  // in the log
+    DeviceState& state_;
+    const Formats& formats_ = state_.formats;
+    const PixelFormat*& format_ = state_.format;
+    const char* name_ = state_.name;
+    Priorities& priorities_ = state_.priorities;
+    std::uint32_t& width_ = state_.width;
+    std::uint32_t& height_ = state_.height;
+    V4l2Controls& controls_ = state_.controls;
+    std::uint32_t priority_ = v::kPriorityInteractive;
+    struct Subscription {
+        std::uint32_t id;
+        std::uint32_t flags;
+    };
+    std::vector<Subscription> subscriptions_;
+    std::deque<v::event> events_;
+    std::uint32_t eventSequence_ = 0;
     std::uint64_t framesOfThisOpen_ = 0;
     std::size_t fileOffset_ = 0;
-    std::uint32_t width_ = 352, height_ = 288;
-    std::int32_t brightness_ = kMidBrightness;
     FramePacer pacer_;
     std::uint64_t sceneFrame_ = 0;
     std::vector<std::uint8_t> rgb_;
     std::vector<std::uint8_t> frame_;
 };
 
-std::unique_ptr<OpenDevice> OpenV4l2Camera(Formats formats, const char* name, int& error)
+std::unique_ptr<OpenDevice> OpenV4l2Camera(DeviceState& state, int& error)
 {
     CameraConfig config = ReadCameraConfig();
     std::vector<std::uint8_t> file;
     if (config.source == CameraConfig::Source::None ||
         (config.source == CameraConfig::Source::File && !LoadCameraFile(config.file, file))) {
-        Log(name, "open refused (no camera)");
+        Log(state.name, "open refused (no camera)");
         error = ENOENT;
         return nullptr;
     }
-    return std::make_unique<V4l2Camera>(std::move(config), std::move(file), formats, name);
+    return std::make_unique<V4l2Camera>(std::move(config), std::move(file), state);
 }
 
 }  // namespace
@@ -394,12 +509,14 @@ std::unique_ptr<OpenDevice> OpenCameraAsConfigured(int flags, int& error)
 {
     if (!CameraSpeaksV4l2())
         return OpenCamera(flags, error);
-    return OpenV4l2Camera(kFormats, "video0", error);
+    static DeviceState state(kFormats, "video0");
+    return OpenV4l2Camera(state, error);
 }
 
 std::unique_ptr<OpenDevice> OpenStandIn(int /*flags*/, int& error)
 {
-    return OpenV4l2Camera(kWebcamFormats, "standin", error);
+    static DeviceState state(kWebcamFormats, "standin");
+    return OpenV4l2Camera(state, error);
 }
 
 }  // namespace sim

@@ -25,6 +25,8 @@ public:
         error = ENODEV;
         return MAP_FAILED;
     }
+    // True when an event waits to be taken (select's exceptional condition, poll's POLLPRI).
+    virtual bool EventPending() { return false; }
     dev_t number = 0;  // the node's device number, which fstat reports
 };
 

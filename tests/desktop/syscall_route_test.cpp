@@ -38,7 +38,7 @@ TEST_F(SyscallRoute, OpenIoctlReadAndCloseReachTheVirtualCamera)
     v::capability cap{};
     ASSERT_EQ(syscall(SYS_ioctl, fd, static_cast<unsigned long>(v::kQueryCap), &cap), 0);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(cap.driver)), "orvel-sim");
-    EXPECT_EQ(cap.device_caps, v::kCapVideoCapture | v::kCapReadWrite);
+    EXPECT_EQ(cap.device_caps, v::kCapVideoCapture | v::kCapReadWrite | v::kCapExtPixFormat);
 
     v::format format{};
     format.type = v::kBufferTypeCapture;

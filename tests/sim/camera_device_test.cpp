@@ -227,7 +227,9 @@ TEST_F(VirtualCameraTest, NullRecordsAreRefusedWithEfault)
         {"v4l1", VIDIOCSPICT},       {"v4l2", v::kQueryCap},     {"v4l2", v::kEnumFormat},  {"v4l2", v::kGetFormat},
         {"v4l2", v::kTryFormat},     {"v4l2", v::kSetFormat},    {"v4l2", v::kEnumFrameSizes}, {"v4l2", v::kEnumInput},
         {"v4l2", v::kGetInput},      {"v4l2", v::kSetInput},     {"v4l2", v::kQueryControl}, {"v4l2", v::kGetControl},
-        {"v4l2", v::kSetControl},
+        {"v4l2", v::kSetControl},     {"v4l2", v::kGetPriority},  {"v4l2", v::kSetPriority}, {"v4l2", v::kQueryExtControl},
+        {"v4l2", v::kGetExtControls}, {"v4l2", v::kSetExtControls}, {"v4l2", v::kTryExtControls},
+        {"v4l2", v::kSubscribeEvent}, {"v4l2", v::kUnsubscribeEvent}, {"v4l2", v::kDequeueEvent},
     };
     for (const NullCase& c : cases) {
         SCOPED_TRACE(std::string(c.api) + " request " + std::to_string(c.request));
