@@ -10,7 +10,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <deque>
 #include <span>
 #include <vector>
 
@@ -26,6 +25,7 @@
 #include "served_frames.h"
 #include "v4l2_abi.h"
 #include "v4l2_controls.h"
+#include "v4l2_events.h"
 
 namespace sim {
 
@@ -198,9 +198,9 @@ public:
         case v::kEnumInput: return EnumInput(*static_cast<v::input*>(argument));
         case v::kGetInput: *static_cast<int*>(argument) = 0; return 0;
         case v::kSetInput: return !MayChange() ? -EBUSY : *static_cast<int*>(argument) == 0 ? 0 : -EINVAL;
-        case v::kSubscribeEvent: return Subscribe(*static_cast<v::event_subscription*>(argument));
-        case v::kUnsubscribeEvent: return Unsubscribe(*static_cast<v::event_subscription*>(argument));
-        case v::kDequeueEvent: return Dequeue(*static_cast<v::event*>(argument));
+        case v::kSubscribeEvent: return events_.Subscribe(*static_cast<v::event_subscription*>(argument));
+        case v::kUnsubscribeEvent: return events_.Unsubscribe(*static_cast<v::event_subscription*>(argument));
+        case v::kDequeueEvent: return events_.Dequeue(*static_cast<v::event*>(argument));
         case v::kGetPriority: *static_cast<std::uint32_t*>(argument) = priorities_.Highest(); return 0;
         case v::kSetPriority: return SetPriority(*static_cast<std::uint32_t*>(argument));
         case v::kQueryControl: return controls_.Query(*static_cast<v::queryctrl*>(argument));
@@ -225,67 +225,14 @@ private:
     // An unplugged USB device fails every request with ENODEV.
     bool Unplugged() const { return config_.unplugAfter != 0 && framesOfThisOpen_ >= config_.unplugAfter; }
 
-    bool EventPending() override { return !events_.empty(); }
-
-    // Control events: a subscription may ask for the present state at once;
-    // after that this open hears of its own changes when it allows feedback.
-    int Subscribe(const v::event_subscription& subscription)
-    {
-        v::event_ctrl initial{};
-        if (subscription.type != v::kEventControl || !controls_.Describe(subscription.id, initial))
-            return -EINVAL;
-        subscriptions_.push_back({subscription.id, subscription.flags});
-        if ((subscription.flags & v::kEventSendInitial) != 0 && !V4l2Controls::IsHeading(subscription.id))
-            Queue(subscription.id, initial);
-        return 0;
-    }
-
-    int Unsubscribe(const v::event_subscription& subscription)
-    {
-        std::erase_if(subscriptions_, [&](const Subscription& s) {
-            return subscription.type == v::kEventAll || (subscription.type == v::kEventControl && s.id == subscription.id);
-        });
-        std::erase_if(events_, [&](const v::event& e) {
-            return subscription.type == v::kEventAll || (subscription.type == v::kEventControl && e.id == subscription.id);
-        });
-        return 0;
-    }
-
-    int Dequeue(v::event& event)
-    {
-        if (events_.empty())
-            return -ENOENT;
-        event = events_.front();
-        events_.pop_front();
-        event.pending = static_cast<std::uint32_t>(events_.size());
-        return 0;
-    }
-
-    void Queue(std::uint32_t id, const v::event_ctrl& control)
-    {
-        v::event event{};
-        event.type = v::kEventControl;
-        event.u.ctrl = control;
-        event.sequence = eventSequence_++;
-        timespec now{};
-        clock_gettime(CLOCK_MONOTONIC, &now);
-        event.timestamp = {now.tv_sec, now.tv_nsec};
-        event.id = id;
-        events_.push_back(event);
-    }
+    bool EventPending() override { return events_.Pending(); }
 
     // After a setting of the controls: the events it makes for this open.
     int Changed(int result)
     {
-        if (result != 0)
-            return result;
-        for (const Subscription& subscription : subscriptions_) {
-            v::event_ctrl now{};
-            if ((subscription.flags & v::kEventAllowFeedback) != 0 && !V4l2Controls::IsHeading(subscription.id) &&
-                controls_.Describe(subscription.id, now))
-                Queue(subscription.id, now);
-        }
-        return 0;
+        if (result == 0)
+            events_.ControlsChanged();
+        return result;
     }
 
     bool MayChange() const { return priority_ >= priorities_.Highest(); }
@@ -462,13 +409,7 @@ private:
     std::uint32_t& height_ = state_.height;
     V4l2Controls& controls_ = state_.controls;
     std::uint32_t priority_ = v::kPriorityInteractive;
-    struct Subscription {
-        std::uint32_t id;
-        std::uint32_t flags;
-    };
-    std::vector<Subscription> subscriptions_;
-    std::deque<v::event> events_;
-    std::uint32_t eventSequence_ = 0;
+    V4l2Events events_{controls_};
     std::uint64_t framesOfThisOpen_ = 0;
     std::size_t fileOffset_ = 0;
     FramePacer pacer_;

@@ -219,7 +219,11 @@ static_assert(sizeof(control) == 8);
 static_assert(sizeof(event_ctrl) == 40 && sizeof(event) == 136 && offsetof(event, u) == 8 && offsetof(event, id) == 96);
 static_assert(sizeof(event_subscription) == 32);
 static_assert(sizeof(query_ext_ctrl) == 232 && offsetof(query_ext_ctrl, flags) == 72);
-static_assert(sizeof(ext_control) == 20 && sizeof(ext_controls) == 32 && offsetof(ext_controls, controls) == 24);
+// The list of extended controls holds a pointer: its size, and so its
+// requests' codes, are the 64-bit kernel's here and the 32-bit one's on ARM.
+static_assert(sizeof(ext_control) == 20);
+static_assert(sizeof(void*) != 8 || (sizeof(ext_controls) == 32 && offsetof(ext_controls, controls) == 24));
+static_assert(sizeof(void*) != 4 || (sizeof(ext_controls) == 24 && offsetof(ext_controls, controls) == 20));
 
 constexpr std::uint32_t kQueryCap = Request(kRead, 0, sizeof(capability));
 constexpr std::uint32_t kEnumFormat = Request(kReadWrite, 2, sizeof(fmtdesc));
@@ -248,7 +252,7 @@ constexpr std::uint32_t kPriorityBackground = 1, kPriorityInteractive = 2, kPrio
 
 // Checked against the codes as the kernel's encoding gives them.
 static_assert(kQueryCap == 0x80685600 && kGetFormat == 0xC0D05604 && kSetFormat == 0xC0D05605);
-static_assert(kGetExtControls == 0xC0205647 && kQueryExtControl == 0xC0E85667);
+static_assert(kGetExtControls == (sizeof(void*) == 8 ? 0xC0205647 : 0xC0185647) && kQueryExtControl == 0xC0E85667);
 static_assert(kDequeueEvent == 0x80885659 && kSubscribeEvent == 0x4020565A && kUnsubscribeEvent == 0x4020565B);
 static_assert(kGetPriority == 0x80045643 && kSetPriority == 0x40045644);
 static_assert(kQueryControl == 0xC0445624 && kSetControl == 0xC008561C && kEnumFrameSizes == 0xC02C564A);
