@@ -12,6 +12,7 @@
 #include "config.h"
 #include "device.h"
 #include "log.h"
+#include "picture_fit.h"
 #include "v4l2_abi.h"
 
 namespace sim {
@@ -195,24 +196,7 @@ bool Webcam::Frame(std::vector<std::uint8_t>& rgb, std::uint32_t width, std::uin
         Fail(got < 0 ? errno : EIO);
         return false;
     }
-    // The largest part of the webcam's picture with the asked shape, centred,
-    // sampled at the nearest pixel.
-    std::uint32_t partWidth = width_, partHeight = height_;
-    if (std::uint64_t(width_) * height > std::uint64_t(height_) * width)
-        partWidth = static_cast<std::uint32_t>(std::uint64_t(height_) * width / height);
-    else
-        partHeight = static_cast<std::uint32_t>(std::uint64_t(width_) * height / width);
-    const std::uint32_t left = (width_ - partWidth) / 2, top = (height_ - partHeight) / 2;
-    rgb.resize(std::size_t(width) * height * 3);
-    std::uint8_t* out = rgb.data();
-    for (std::uint32_t y = 0; y < height; ++y) {
-        const std::uint8_t* line =
-            frame_.data() + std::size_t(top + std::uint64_t(y) * partHeight / height) * bytesPerLine_;
-        for (std::uint32_t x = 0; x < width; ++x, out += 3) {
-            const std::uint8_t* pixel = line + std::size_t(left + std::uint64_t(x) * partWidth / width) * 3;
-            out[0] = pixel[0], out[1] = pixel[1], out[2] = pixel[2];
-        }
-    }
+    FitPicture(frame_.data(), width_, height_, bytesPerLine_, rgb, width, height);
     return true;
 }
 
