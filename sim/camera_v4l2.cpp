@@ -48,6 +48,7 @@ constexpr PixelFormat kFormats[] = {
     {v::kPixelRgb24, 3, 1, "24-bit RGB 8-8-8"},
     {v::kPixelBgr24, 3, 1, "24-bit BGR 8-8-8"},
     {v::kPixelGrey, 1, 1, "8-bit Greyscale"},
+    {v::kPixelYuyv, 2, 2, "YUYV 4:2:2"},
 };
 
 // What it offers standing in for a webcam: a webcam's own format.
