@@ -60,9 +60,13 @@ void PictureScaler::Plan(Axis& axis, int decoded, int offset, int size, bool sam
             from = static_cast<int>(static_cast<std::int64_t>(t) * decoded / size);
             to = std::max(from + 1, static_cast<int>(static_cast<std::int64_t>(t + 1) * decoded / size));
         }
+        if (t == size - 1)
+            axis.shared = axis.shared && to == decoded;
         axis.source[static_cast<std::size_t>(t)] = static_cast<std::uint16_t>(from);
         axis.weight[static_cast<std::size_t>(t)] = static_cast<std::uint32_t>(to - from);
         axis.oneToOne = axis.oneToOne && to - from == 1;
+        axis.shared = axis.shared && from == (t == 0 ? 0 : axis.source[static_cast<std::size_t>(t - 1)] +
+                                                           static_cast<int>(axis.weight[static_cast<std::size_t>(t - 1)]));
         for (int s = from; s < to; ++s) {
             const auto at = static_cast<std::size_t>(s);
             if (axis.first[at] == axis.end[at])
@@ -95,6 +99,20 @@ void PictureScaler::AddRow(int y, const std::uint32_t* row, int count, int x0, i
             continue;
         }
         std::uint32_t* sums = sums_.data() + static_cast<std::size_t>(ty) * static_cast<std::size_t>(columns_.size) * 3;
+        if (wholeRow && columns_.shared) {
+            // Each decoded pixel belongs to one screen pixel: add up each one's run.
+            const std::uint32_t* pixel = row;
+            for (int tx = 0; tx < columns_.size; ++tx, sums += 3) {
+                std::uint32_t red = 0, green = 0, blue = 0;
+                for (const std::uint32_t* end = pixel + columns_.weight[static_cast<std::size_t>(tx)]; pixel < end; ++pixel) {
+                    red += *pixel >> 16 & 0xFF;
+                    green += *pixel >> 8 & 0xFF;
+                    blue += *pixel & 0xFF;
+                }
+                sums[0] += red, sums[1] += green, sums[2] += blue;
+            }
+            continue;
+        }
         for (int i = 0, x = x0; i < count; ++i, x += step) {
             const auto column = static_cast<std::size_t>(x);
             const std::uint32_t pixel = row[i];

@@ -53,6 +53,7 @@ private:
         std::vector<std::uint16_t> source; // per screen pixel: the decoded index it starts from
         std::vector<std::uint32_t> weight; // per screen pixel: how many decoded indices it covers
         bool oneToOne = true;              // every screen pixel takes exactly one decoded index
+        bool shared = true;                // the decoded indices are shared out in order, each used once
     };
 
     static void Plan(Axis& axis, int decoded, int offset, int size, bool sampled);
