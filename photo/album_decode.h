@@ -18,7 +18,12 @@ struct PictureTarget {
 constexpr int kLargestSide = 16384;
 
 // The reason given for a picture whose size is not shown, or "" for one that is.
-std::string SizeReason(std::int64_t width, std::int64_t height);
+inline std::string SizeReason(std::int64_t width, std::int64_t height)
+{
+    if (width >= 1 && width <= kLargestSide && height >= 1 && height <= kLargestSide)
+        return "";
+    return "its size " + std::to_string(width) + "x" + std::to_string(height) + " is not 1 to 16384 pixels each way";
+}
 
 // Each draws the picture in the file `fd` (read from its start) and returns
 // "" or the reason it cannot be shown.

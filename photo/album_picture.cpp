@@ -14,13 +14,6 @@
 #include "album_decode.h"
 #include "regular_file.h"
 
-std::string SizeReason(std::int64_t width, std::int64_t height)
-{
-    if (width >= 1 && width <= kLargestSide && height >= 1 && height <= kLargestSide)
-        return "";
-    return "its size " + std::to_string(width) + "x" + std::to_string(height) + " is not 1 to 16384 pixels each way";
-}
-
 bool DrawAlbumPicture(const char* path, std::uint32_t* pixels, int pitch, ScreenArea area, std::string& reason)
 {
     reason = [&]() -> std::string {
