@@ -1,5 +1,6 @@
 // JPEG pictures through libjpeg, a row at a time, at the smallest of its
 // scales (1/2, 1/4, 1/8) whose output still covers the area they are shown in.
+#include <cerrno>
 #include <csetjmp>
 #include <cstdio>
 #include <optional>

@@ -19,9 +19,11 @@ namespace {
 class PngRows {
 public:
     virtual ~PngRows() = default;
-    // The picture's size and its decoded row length; a row buffer, or null to
-    // refuse it (with the reason kept by the receiver).
-    virtual png_bytep Begin(png_uint_32 width, png_uint_32 height, png_size_t rowBytes, int channels) = 0;
+    // The picture's size, before libpng sets anything up for it: false refuses
+    // it (with the reason kept by the receiver).
+    virtual bool Size(png_uint_32 width, png_uint_32 height) = 0;
+    // The decoded row length: a buffer for one row.
+    virtual png_bytep Begin(png_size_t rowBytes, int channels) = 0;
     // The `count` pixels of row `y` that stand at x0, x0 + step, ...
     virtual void Row(int y, int count, int x0, int step) = 0;
 };
@@ -69,17 +71,17 @@ bool ReadPngRows(PngIo& io, PngRows& rows)
     // Text and other side chunks are kept only when small.
     png_set_chunk_malloc_max(png, 1 << 20);
     png_read_info(png, info);
+    const png_uint_32 width = png_get_image_width(png, info), height = png_get_image_height(png, info);
+    if (!rows.Size(width, height)) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return false;
+    }
     png_set_expand(png);  // palette, grey below 8 bits and transparency colours to full channels
     png_set_strip_16(png);
     png_set_gray_to_rgb(png);
     png_read_update_info(png, info);
-    const png_uint_32 width = png_get_image_width(png, info), height = png_get_image_height(png, info);
     const bool interlaced = png_get_interlace_type(png, info) != PNG_INTERLACE_NONE;
-    png_bytep buffer = rows.Begin(width, height, png_get_rowbytes(png, info), png_get_channels(png, info));
-    if (buffer == nullptr) {
-        png_destroy_read_struct(&png, &info, nullptr);
-        return false;
-    }
+    png_bytep buffer = rows.Begin(png_get_rowbytes(png, info), png_get_channels(png, info));
     for (int pass = 0; pass < (interlaced ? 7 : 1); ++pass) {
         const png_uint_32 columns = interlaced ? PNG_PASS_COLS(width, pass) : width;
         const png_uint_32 passRows = interlaced ? PNG_PASS_ROWS(height, pass) : height;
@@ -104,16 +106,19 @@ class PngToScreen : public PngRows {
 public:
     explicit PngToScreen(const PictureTarget& target) : target_(target) {}
 
-    png_bytep Begin(png_uint_32 width, png_uint_32 height, png_size_t rowBytes, int channels) override
+    bool Size(png_uint_32 width, png_uint_32 height) override
     {
         reason_ = SizeReason(width, height);
-        if (!reason_.empty())
-            return nullptr;
+        width_ = static_cast<int>(width), height_ = static_cast<int>(height);
+        return reason_.empty();
+    }
+
+    png_bytep Begin(png_size_t rowBytes, int channels) override
+    {
         channels_ = channels;
-        const int w = static_cast<int>(width), h = static_cast<int>(height);
-        scaler_.emplace(target_.pixels, target_.pitch, target_.area, w, h, w, h);
+        scaler_.emplace(target_.pixels, target_.pitch, target_.area, width_, height_, width_, height_);
         bytes_.resize(rowBytes);
-        row_.resize(width);
+        row_.resize(static_cast<std::size_t>(width_));
         return bytes_.data();
     }
 
@@ -134,16 +139,13 @@ public:
         scaler_->AddRow(y, row_.data(), count, x0, step);
     }
 
-    std::string Finish()
-    {
-        scaler_->Finish();
-        return "";
-    }
+    void Finish() { scaler_->Finish(); }
     const std::string& reason() const { return reason_; }
 
 private:
     PictureTarget target_;
     std::string reason_;
+    int width_ = 0, height_ = 0;
     int channels_ = 3;
     std::optional<PictureScaler> scaler_;
     std::vector<png_byte> bytes_;
@@ -158,5 +160,6 @@ std::string DrawPng(int fd, const PictureTarget& target)
     PngToScreen screen(target);
     if (!ReadPngRows(io, screen))
         return !screen.reason().empty() ? screen.reason() : io.message[0] != '\0' ? io.message : "not a PNG picture";
-    return screen.Finish();
+    screen.Finish();
+    return "";
 }
