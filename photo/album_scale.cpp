@@ -51,6 +51,7 @@ void PictureScaler::Plan(Axis& axis, int decoded, int offset, int size, bool sam
     axis.end.assign(static_cast<std::size_t>(decoded), 0);
     axis.source.resize(static_cast<std::size_t>(size));
     axis.weight.resize(static_cast<std::size_t>(size));
+    int next = 0;  // the decoded index after the last screen pixel's
     for (int t = 0; t < size; ++t) {
         int from, to;
         if (sampled) {
@@ -60,13 +61,11 @@ void PictureScaler::Plan(Axis& axis, int decoded, int offset, int size, bool sam
             from = static_cast<int>(static_cast<std::int64_t>(t) * decoded / size);
             to = std::max(from + 1, static_cast<int>(static_cast<std::int64_t>(t + 1) * decoded / size));
         }
-        if (t == size - 1)
-            axis.shared = axis.shared && to == decoded;
         axis.source[static_cast<std::size_t>(t)] = static_cast<std::uint16_t>(from);
         axis.weight[static_cast<std::size_t>(t)] = static_cast<std::uint32_t>(to - from);
         axis.oneToOne = axis.oneToOne && to - from == 1;
-        axis.shared = axis.shared && from == (t == 0 ? 0 : axis.source[static_cast<std::size_t>(t - 1)] +
-                                                           static_cast<int>(axis.weight[static_cast<std::size_t>(t - 1)]));
+        axis.shared = axis.shared && from == next;
+        next = to;
         for (int s = from; s < to; ++s) {
             const auto at = static_cast<std::size_t>(s);
             if (axis.first[at] == axis.end[at])
@@ -74,6 +73,7 @@ void PictureScaler::Plan(Axis& axis, int decoded, int offset, int size, bool sam
             axis.end[at] = static_cast<std::uint16_t>(t + 1);
         }
     }
+    axis.shared = axis.shared && next == decoded;
 }
 
 void PictureScaler::AddRow(int y, const std::uint32_t* row, int count, int x0, int step)
