@@ -173,8 +173,12 @@ std::string ReadHeader(int fd, std::uint64_t fileSize, Header& h)
     return "";
 }
 
-// One stored row of an uncompressed picture into screen words.
-void ConvertRow(const Header& h, const std::uint8_t* bytes, std::uint32_t* row, int width)
+}  // namespace
+
+// One stored row of an uncompressed picture into screen words. Kept out of
+// line and out of the unnamed namespace, so that the handheld build's check of
+// per-pixel code finds it by name.
+[[gnu::noinline]] static void ConvertRow(const Header& h, const std::uint8_t* bytes, std::uint32_t* row, int width)
 {
     switch (h.depth) {
     case 24:
@@ -205,6 +209,8 @@ void ConvertRow(const Header& h, const std::uint8_t* bytes, std::uint32_t* row, 
     }
     }
 }
+
+namespace {
 
 std::string DrawUncompressed(FileBytes& file, std::uint64_t fileSize, const Header& h, PictureScaler& scaler)
 {
