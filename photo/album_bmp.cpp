@@ -39,6 +39,7 @@ public:
     bool Seek(std::uint64_t offset)
     {
         begin_ = end_ = 0;
+        filled_ = 0;
         return lseek(fd_, static_cast<off_t>(offset), SEEK_SET) != -1;
     }
 
@@ -57,6 +58,9 @@ public:
     // The next byte, or -1 at the end of the file.
     int Byte() { return begin_ < end_ || Fill() ? buffer_[begin_++] : -1; }
 
+    // Bytes read through the buffer since the last seek.
+    std::uint64_t Consumed() const { return filled_ - (end_ - begin_); }
+
 private:
     bool Fill()
     {
@@ -66,12 +70,14 @@ private:
         while (got == -1 && errno == EINTR);
         begin_ = 0;
         end_ = got > 0 ? static_cast<std::size_t>(got) : 0;
+        filled_ += end_;
         return end_ > 0;
     }
 
     int fd_;
     std::vector<std::uint8_t> buffer_;
     std::size_t begin_ = 0, end_ = 0;
+    std::uint64_t filled_ = 0;
 };
 
 // One colour channel of a 16- or 32-bit pixel: its bits widened or narrowed to
@@ -263,7 +269,10 @@ std::string DrawRunLength(FileBytes& file, const Header& h, PictureScaler& scale
     };
     if (!file.Seek(h.dataOffset))
         return "the picture could not be read";
+    const std::uint64_t budget = ReadBudget(width, height, 1);
     while (stored < height) {
+        if (file.Consumed() > budget)
+            return kOverlongReason;
         const int count = file.Byte(), value = file.Byte();
         if (value < 0)
             return kCutShort;

@@ -17,6 +17,19 @@ struct PictureTarget {
 // The largest side the album shows, in pixels.
 constexpr int kLargestSide = 16384;
 
+// A picture whose coded data goes on far beyond what any coding of its
+// pixels needs (padding, empty runs, filler chunks, a sparse file's hole) is
+// refused once that much has been read, rather than read to its end.
+constexpr const char* kOverlongReason = "its data runs on far beyond what its size needs";
+// What may be read: plenty for every real coding of a width x height picture
+// of `bytesPerPixel`, uncompressed or run-length coded, and its side data.
+inline std::uint64_t ReadBudget(std::int64_t width, std::int64_t height, int bytesPerPixel)
+{
+    constexpr std::uint64_t kSideData = 32 << 20;
+    return kSideData + 2 * static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) *
+                           static_cast<std::uint64_t>(bytesPerPixel) + 16 * static_cast<std::uint64_t>(height);
+}
+
 // The reason given for a picture whose size is not shown, or "" for one that is.
 inline std::string SizeReason(std::int64_t width, std::int64_t height)
 {

@@ -39,6 +39,7 @@ struct JpegFailure {
     jpeg_error_mgr manager;
     std::jmp_buf jump;
     char message[JMSG_LENGTH_MAX];
+    bool overlong;  // the read budget ran out
 };
 
 void KeepError(j_common_ptr info)
@@ -56,6 +57,7 @@ struct FileSource {
     jpeg_source_mgr manager;
     int fd;
     JOCTET* buffer;
+    std::uint64_t budget;  // bytes that may still be read
 };
 
 void StartSource(j_decompress_ptr) {}
@@ -63,12 +65,17 @@ void StartSource(j_decompress_ptr) {}
 boolean FillSource(j_decompress_ptr info)
 {
     auto* source = reinterpret_cast<FileSource*>(info->src);
+    if (source->budget < kInputBuffer) {
+        reinterpret_cast<JpegFailure*>(info->err)->overlong = true;
+        ERREXIT(info, JERR_INPUT_EOF);
+    }
     ssize_t got;
     do
         got = read(source->fd, source->buffer, kInputBuffer);
     while (got == -1 && errno == EINTR);
     if (got <= 0)
         ERREXIT(info, JERR_INPUT_EOF);
+    source->budget -= static_cast<std::uint64_t>(got);
     source->manager.next_input_byte = source->buffer;
     source->manager.bytes_in_buffer = static_cast<std::size_t>(got);
     return TRUE;
@@ -113,6 +120,7 @@ bool ReadJpegRows(int fd, JpegFailure& failure, JpegRows& rows)
     source->manager.resync_to_restart = jpeg_resync_to_restart;
     source->manager.term_source = EndSource;
     source->fd = fd;
+    source->budget = ReadBudget(0, 0, 0);
     source->buffer = static_cast<JOCTET*>(
         info.mem->alloc_small(reinterpret_cast<j_common_ptr>(&info), JPOOL_PERMANENT, kInputBuffer));
     info.src = &source->manager;
@@ -123,6 +131,8 @@ bool ReadJpegRows(int fd, JpegFailure& failure, JpegRows& rows)
         jpeg_destroy_decompress(&info);
         return false;
     }
+    // Coded data beyond twice the raw pixels is not a picture's.
+    source->budget = ReadBudget(info.image_width, info.image_height, info.num_components);
     info.scale_num = 1;
     info.scale_denom = static_cast<unsigned>(denominator);
     info.out_color_space = JCS_EXT_BGRX;
@@ -209,6 +219,8 @@ std::string DrawJpeg(int fd, const PictureTarget& target)
     if (!ReadJpegRows(fd, failure, screen)) {
         if (!screen.reason().empty())
             return screen.reason();
+        if (failure.overlong)
+            return kOverlongReason;
         switch (failure.manager.msg_code) {
         case JERR_INPUT_EOF: return "the picture is cut short";
         case JERR_NO_BACKING_STORE:

@@ -30,14 +30,18 @@ public:
 
 struct PngIo {
     int fd;
+    std::uint64_t budget;  // bytes that may still be read
     char message[128];
 };
 
 void ReadFromFile(png_structp png, png_bytep data, png_size_t length)
 {
-    const int fd = static_cast<PngIo*>(png_get_io_ptr(png))->fd;
+    auto* io = static_cast<PngIo*>(png_get_io_ptr(png));
+    if (length > io->budget)
+        png_error(png, kOverlongReason);
+    io->budget -= length;
     while (length > 0) {
-        const ssize_t got = read(fd, data, length);
+        const ssize_t got = read(io->fd, data, length);
         if (got <= 0)
             png_error(png, "the picture is cut short");
         data += got;
@@ -76,6 +80,8 @@ bool ReadPngRows(PngIo& io, PngRows& rows)
         png_destroy_read_struct(&png, &info, nullptr);
         return false;
     }
+    // Up to 8 bytes a pixel (16-bit red, green, blue and alpha) before compression.
+    io.budget = ReadBudget(width, height, 8);
     png_set_expand(png);  // palette, grey below 8 bits and transparency colours to full channels
     png_set_strip_16(png);
     png_set_gray_to_rgb(png);
@@ -156,7 +162,7 @@ private:
 
 std::string DrawPng(int fd, const PictureTarget& target)
 {
-    PngIo io{fd, {}};
+    PngIo io{fd, ReadBudget(0, 0, 0), {}};
     PngToScreen screen(target);
     if (!ReadPngRows(io, screen))
         return !screen.reason().empty() ? screen.reason() : io.message[0] != '\0' ? io.message : "not a PNG picture";

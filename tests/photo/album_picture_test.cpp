@@ -557,4 +557,68 @@ TEST(AlbumHostileFileTest, DataFarBeyondTheHeaderIsNeitherReadNorWaitedFor)
     EXPECT_EQ(Draw(path, kThumbnail, screen), "the picture is cut short");
 }
 
+// Coded data that runs on for gigabytes, most of it a sparse file's hole:
+// refused after a bounded read, not read to its end.
+struct OverlongCase {
+    const char* title;
+    std::function<std::vector<std::uint8_t>(const std::string&)> start;  // the file's first bytes
+};
+
+void PrintTo(const OverlongCase& c, std::ostream* out)
+{
+    *out << c.title;
+}
+
+class AlbumOverlongTest : public ::testing::TestWithParam<OverlongCase> {
+protected:
+    testsupport::ScratchDir dir_;
+};
+
+TEST_P(AlbumOverlongTest, IsRefusedAfterABoundedRead)
+{
+    const std::string path = dir_ / "entry";
+    const std::vector<std::uint8_t> start = GetParam().start(dir_ / "small");
+    testsupport::WriteFile(path, start);
+    std::filesystem::resize_file(path, std::max<std::uintmax_t>(start.size(), 3ull << 30));
+    Screen screen;
+    EXPECT_EQ(Draw(path, kThumbnail, screen), "its data runs on far beyond what its size needs");
+}
+
+std::vector<std::uint8_t> Contents(const std::string& path)
+{
+    const std::string bytes = testsupport::ReadFile(path);
+    return {bytes.begin(), bytes.end()};
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, AlbumOverlongTest,
+    ::testing::Values(
+        // A side chunk two gigabytes long after the header.
+        OverlongCase{"PngLongSideChunk",
+                     [](const std::string& small) {
+                         WritePng(small, PngKind::Rgb, 8, 8);
+                         std::vector<std::uint8_t> bytes = Contents(small);
+                         bytes.resize(8 + 25);  // the signature and the header chunk
+                         const std::uint8_t chunk[8] = {0x7F, 0xFF, 0xFF, 0x00, 'z', 'z', 'Z', 'z'};
+                         bytes.insert(bytes.end(), chunk, chunk + 8);
+                         return bytes;
+                     }},
+        // A progressive picture whose last scan is followed by zeros, not its end marker.
+        OverlongCase{"JpegProgressiveWithoutEnd",
+                     [](const std::string& small) {
+                         WriteJpeg(small, JpegKind::Progressive, 64, 64);
+                         std::vector<std::uint8_t> bytes = Contents(small);
+                         bytes.resize(bytes.size() - 2);
+                         return bytes;
+                     }},
+        // Run-length coding that jumps nowhere, over and over (36 MB of it).
+        OverlongCase{"BmpRunLengthStandingStill",
+                     [](const std::string&) {
+                         std::vector<std::uint8_t> bytes = BmpHeader(320, 240, 8, 1, 36 << 20);
+                         for (std::size_t i = 54; i < bytes.size(); i += 4)
+                             bytes[i + 1] = 2;  // 0, 2, 0, 0: a jump of nothing
+                         return bytes;
+                     }}),
+    [](const auto& info) { return std::string(info.param.title); });
+
 }  // namespace
