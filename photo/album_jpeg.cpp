@@ -165,17 +165,11 @@ public:
         // The camera's size is decoded whole, so that its thumbnail samples its pixels.
         if (width_ == 320 && height_ == 240)
             return 1;
-        // The picture's fitted size in the area; a scale whose output is at
-        // least that big each way.
-        const ScreenArea area = target_.area;
-        int fittedWidth = area.width, fittedHeight = area.height;
-        if (static_cast<std::int64_t>(width_) * area.height >= static_cast<std::int64_t>(height_) * area.width)
-            fittedHeight = static_cast<int>(static_cast<std::int64_t>(height_) * area.width / width_);
-        else
-            fittedWidth = static_cast<int>(static_cast<std::int64_t>(width_) * area.height / height_);
+        // A scale whose output is at least the picture's fitted size each way.
+        const FittedSize fitted = FitInto(target_.area, width_, height_);
         for (int denominator : {8, 4, 2}) {
-            if ((width_ + denominator - 1) / denominator >= fittedWidth &&
-                (height_ + denominator - 1) / denominator >= fittedHeight)
+            if ((width_ + denominator - 1) / denominator >= fitted.width &&
+                (height_ + denominator - 1) / denominator >= fitted.height)
                 return denominator;
         }
         return 1;

@@ -17,20 +17,21 @@ int Proportion(int size, int numerator, int denominator)
 
 }  // namespace
 
+FittedSize FitInto(ScreenArea area, int width, int height)
+{
+    // The side that fills its extent of the area first sets the scale.
+    if (static_cast<std::int64_t>(width) * area.height >= static_cast<std::int64_t>(height) * area.width)
+        return {area.width, std::min(area.height, Proportion(height, area.width, width))};
+    return {std::min(area.width, Proportion(width, area.height, height)), area.height};
+}
+
 PictureScaler::PictureScaler(std::uint32_t* pixels, int pitch, ScreenArea area, int width, int height,
                              int decodedWidth, int decodedHeight)
     : pixels_(pixels), pitch_(pitch), area_(area)
 {
     const bool sampled = width == kCameraWidth && height == kCameraHeight && decodedWidth == width &&
                          decodedHeight == height && area.width == kThumbnailWidth && area.height == kThumbnailHeight;
-    int fittedWidth = area.width, fittedHeight = area.height;
-    if (!sampled) {
-        // The side that fills its extent of the area first sets the scale.
-        if (static_cast<std::int64_t>(width) * area.height >= static_cast<std::int64_t>(height) * area.width)
-            fittedHeight = std::min(area.height, Proportion(height, area.width, width));
-        else
-            fittedWidth = std::min(area.width, Proportion(width, area.height, height));
-    }
+    const auto [fittedWidth, fittedHeight] = sampled ? FittedSize{area.width, area.height} : FitInto(area, width, height);
     Plan(columns_, decodedWidth, (area.width - fittedWidth) / 2, fittedWidth, sampled);
     Plan(rows_, decodedHeight, (area.height - fittedHeight) / 2, fittedHeight, sampled);
 

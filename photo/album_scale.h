@@ -12,6 +12,13 @@ struct ScreenArea {
     int x, y, width, height;
 };
 
+// The size a width x height picture other than the camera's takes in `area`:
+// as large as fits with its proportions kept, at least 1x1.
+struct FittedSize {
+    int width, height;
+};
+FittedSize FitInto(ScreenArea area, int width, int height);
+
 // Where on the screen, and how, each decoded pixel lands.
 //
 // A 320x240 picture, the camera's own size, keeps the album's long-standing
