@@ -9,8 +9,9 @@ set(CMAKE_CXX_COMPILER arm-linux-gnueabi-g++)
 if(NOT CMAKE_SYSROOT)
   set(CMAKE_SYSROOT ${CMAKE_BINARY_DIR}/sysroot CACHE PATH "The handheld's libraries and headers")
 endif()
-# The first configure makes the sysroot; try_compile projects find it made.
-if(NOT EXISTS ${CMAKE_SYSROOT}/usr/include/SDL/SDL.h)
+# The first configure makes the sysroot, and so does one that finds it without a
+# library added since (the album's libjpeg); try_compile projects find it made.
+if(NOT EXISTS ${CMAKE_SYSROOT}/usr/include/SDL/SDL.h OR NOT EXISTS ${CMAKE_SYSROOT}/usr/include/jpeglib.h)
   execute_process(COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/arm-sysroot.sh ${CMAKE_SYSROOT}
                   RESULT_VARIABLE sysroot_result)
   if(NOT sysroot_result EQUAL 0)
