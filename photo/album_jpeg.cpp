@@ -16,9 +16,10 @@ namespace {
 
 // libjpeg's own memory for one picture. A baseline picture needs little at any
 // size; a progressive one needs all its coefficients at once (about 3 bytes a
-// pixel), so one beyond this is refused rather than allowed to exhaust the
-// handheld's memory.
-constexpr long kJpegMemory = 6 * 1024 * 1024;
+// pixel in the usual 4:2:0 sampling). The bound lets a 12-megapixel phone photo
+// through (36 MB) and refuses a larger one rather than let it exhaust the
+// handheld's memory; every other picture stays within a few hundred KiB.
+constexpr long kJpegMemory = 40 * 1024 * 1024;
 constexpr std::size_t kInputBuffer = 16 * 1024;
 
 // What the reading frame below hands its rows to; as with PNG, its calls

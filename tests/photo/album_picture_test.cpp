@@ -345,11 +345,11 @@ INSTANTIATE_TEST_SUITE_P(
                       WriteJpeg(path, JpegKind::Baseline, w, h, true, colour);
                   },
                   4000, 3000, {0, 0, 320, 240}, 3},
-        LargeCase{"JpegProgressive",
+        LargeCase{"JpegProgressivePhone",
                   [](const std::string& path, int w, int h, std::uint32_t colour) {
                       WriteJpeg(path, JpegKind::Progressive, w, h, true, colour);
                   },
-                  1280, 960, {0, 0, 320, 240}, 3},
+                  4000, 3000, {0, 0, 320, 240}, 3},
         LargeCase{"JpegGreyPortrait",
                   [](const std::string& path, int w, int h, std::uint32_t) {
                       WriteJpeg(path, JpegKind::Grey, w, h, true, 0x40A0C8);
@@ -490,8 +490,8 @@ INSTANTIATE_TEST_SUITE_P(
         EntryCase{"JpegGarbage", Bytes({0xFF, 0xD8, 0xFF, 0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC, 0xDE}), "*"},
         EntryCase{"JpegTooTall", [](const std::string& p) { WriteJpeg(p, JpegKind::Grey, 8, 16385); },
                   "its size 8x16385 is not 1 to 16384 pixels each way"},
-        // A progressive picture needs all its coefficients at once: 36 MB for this one.
-        EntryCase{"JpegProgressiveTooLarge", [](const std::string& p) { WriteJpeg(p, JpegKind::Progressive, 4000, 3000, true); },
+        // A progressive picture needs all its coefficients at once: 81 MB for this one.
+        EntryCase{"JpegProgressiveTooLarge", [](const std::string& p) { WriteJpeg(p, JpegKind::Progressive, 6000, 4500, true); },
                   "a progressive JPEG too large for the handheld's memory"}),
     [](const auto& info) { return std::string(info.param.title); });
 
