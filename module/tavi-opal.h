@@ -24,10 +24,10 @@ static_assert(sizeof(CameraTable) == 4612);
 inline constexpr s32 TableSize = 5000;
 static_assert(sizeof(CameraTable) <= TableSize);
 
-// Module-wide tables: zero until the first init builds them, read-only afterwards.
-// (The plain reference decoder's own tables, multiply, valuesDC, rs and qb, are its
-// own: the module's decoder reads none of them.)
-extern s32 value0coef[512];  // rounded, clamped sample of a DC-only block
+// Module-wide tables: zero until the first init builds them, read-only afterwards. Only
+// what this decoder reads: the plain reference decoder keeps multiply, valuesDC, rs and
+// qb for itself.
+extern s32 value0coef[512];    // rounded, clamped sample of a DC-only block
 extern s32 table_val[9][512];  // [width n][field]: n magnitude bits, then the sign bit
 extern u32 InitDone;
 
