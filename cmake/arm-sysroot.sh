@@ -5,8 +5,9 @@
 # With --jpeg it makes instead the small sysroot of the instruction counts' reference
 # decoder: Debian's armel libturbojpeg, its header, and what it needs at run time.
 # The armel packages cannot be installed beside the host's (no Multi-Arch for SDL 1.2),
-# so they are downloaded and unpacked instead. Needs the armel architecture in apt's
-# lists (`dpkg --add-architecture armel && apt-get update`, which ./orvel does).
+# so they are downloaded and unpacked instead. mmdebstrap resolves and downloads them
+# from the machine's own package sources with an apt state of its own: the machine's
+# architectures and package lists are left as they are, and no root is needed.
 set -euo pipefail
 jpeg=0
 if [ "${1:-}" = --jpeg ]; then
@@ -14,7 +15,6 @@ if [ "${1:-}" = --jpeg ]; then
     shift
 fi
 sysroot=$1
-debs=$sysroot.debs
 
 if [ $jpeg = 1 ]; then
     runtime=(libturbojpeg0)
@@ -29,47 +29,41 @@ else
                  libjpeg62-turbo-dev)
 fi
 
-# The run-time closure: Depends and Pre-Depends, the first choice of each alternative,
-# the first provider of a virtual package. apt-cache is slow to start, so it is asked
-# once for everything reachable and the choices are made here. Packages for every
-# architecture (data files, scripts) are not needed: apt names them without ":armel".
-closure() {
-    apt-cache depends --recurse --no-recommends --no-suggests --no-conflicts --no-breaks --no-replaces \
-        --no-enhances "${@/%/:armel}" 2>/dev/null | awk -v roots="${*/%/:armel}" '
-        /^[^ ]/ { package = $1; taken = 0; virtual = 0; next }
-        /^ *\|?(PreDepends|Depends): / {
-            virtual = 0
-            if (!taken) {
-                if ($2 ~ /^</) virtual = 1; else needs[package] = needs[package] " " $2
-                taken = 1
-            }
-            if ($1 !~ /^\|/) taken = 0  # the last choice of an alternative has no bar
-            next
-        }
-        virtual && /^    [^ ]/ { needs[package] = needs[package] " " $1; virtual = 0; next }
-        END {
-            n = split(roots, queue, " ")
-            for (i = 1; i <= n; i++) {
-                if (queue[i] in seen) continue
-                seen[queue[i]] = 1
-                if (queue[i] ~ /:armel$/) print queue[i]
-                n += split(needs[queue[i]], more, " ")
-                for (j in more) queue[n - length(more) + j] = more[j]
-            }
-        }'
-}
+command -v mmdebstrap >/dev/null || { echo "arm-sysroot.sh needs mmdebstrap (./orvel installs it)" >&2; exit 1; }
+sources=()
+for list in /etc/apt/sources.list /etc/apt/sources.list.d/*.list /etc/apt/sources.list.d/*.sources; do
+    [ -s "$list" ] && sources+=("$list")
+done
+suite=$(. /etc/os-release && echo "${VERSION_CODENAME:-bookworm}")
 
-mapfile -t wanted < <( (closure "${runtime[@]}"; printf '%s:armel\n' "${development[@]}") | sort -u)
-[ ${#wanted[@]} -gt ${#development[@]} ] ||
-    { echo "apt knows no armel packages: run ./orvel test once as root" >&2; exit 1; }
+work=$(mktemp -d "${TMPDIR:-/tmp}/orvel-sysroot.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+mkdir -p "$work/debs"
+chmod 755 "$work" "$work/debs"  # apt downloads as its own user when run as root
 
-rm -rf "$debs" "$sysroot.new"
-mkdir -p "$debs" "$sysroot.new"
-# As root apt warns that it downloads without its sandbox user: that is expected here.
-(cd "$debs" && apt-get download -qq "${wanted[@]}" 2> >(grep -v unsandboxed >&2))
-for deb in "$debs"/*.deb; do
+# The run-time closure (Depends and Pre-Depends, no Recommends) is what mmdebstrap's
+# extract variant downloads; the hook keeps those packages but the ones for every
+# architecture (data files, scripts: not needed) and adds the development ones alone. Its throw-away tree (with its device nodes and apt state) is not the
+# sysroot: the sysroot holds the packages' files and nothing else, as qemu-user looks
+# there first for every path a program opens.
+keep="cp \"\$1\"/var/cache/apt/archives/*_armel.deb '$work/debs/' &&
+      cd '$work/debs' && APT_CONFIG=\"\$MMDEBSTRAP_APT_CONFIG\" apt-get download -qq ${development[*]}"
+mode=()
+[ "$(id -u)" -eq 0 ] || mode=(--mode=chrootless)
+if ! mmdebstrap "${mode[@]}" --variant=extract --architectures=armel --logfile="$work/log" \
+        --include="$(IFS=,; echo "${runtime[*]}")" --extract-hook="$keep" \
+        "$suite" "$work/tree" "${sources[@]}"; then
+    cat "$work/log" >&2
+    echo "Could not fetch Debian's armel packages for $sysroot" >&2
+    exit 1
+fi
+
+rm -rf "$sysroot.new"
+mkdir -p "$sysroot.new"
+debs=("$work"/debs/*.deb)
+for deb in "${debs[@]}"; do
     dpkg -x "$deb" "$sysroot.new"
 done
-rm -rf "$sysroot" "$debs"
+rm -rf "$sysroot"
 mv "$sysroot.new" "$sysroot"
-echo "Sysroot: ${#wanted[@]} armel packages in $sysroot"
+echo "Sysroot: ${#debs[@]} armel packages in $sysroot"
