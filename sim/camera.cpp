@@ -53,7 +53,7 @@ public:
     Camera(CameraConfig config, std::vector<std::uint8_t> file, std::unique_ptr<Webcam> webcam)
         : config_(std::move(config)), file_(std::move(file)), webcam_(std::move(webcam))
     {
-        picture_ = {kMidScale, kMidScale, kMidScale, kMidScale, kMidScale, 24, VIDEO_PALETTE_RGB24, 0};
+        picture_ = {kMidScale, kMidScale, kMidScale, kMidScale, kMidScale, 24, VIDEO_PALETTE_RGB24};
         Log("video0", "open %s",
             webcam_                                         ? config_.webcam.c_str()
             : config_.source == CameraConfig::Source::File ? config_.file.c_str()

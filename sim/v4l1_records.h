@@ -39,7 +39,7 @@ struct video_picture {
     std::uint16_t depth;
     std::uint16_t palette;
 #if defined(__arm__)
-    std::uint16_t filler;  // the handheld's kernel rounds the record up to 16 bytes
+    std::uint16_t filler = 0;  // the handheld's kernel rounds the record up to 16 bytes
 #endif
 };
 
