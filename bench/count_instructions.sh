@@ -65,7 +65,7 @@ done
 # NAME" and none with "run none", and compares them with their plain versions
 # with "check".
 pixel_driver=(bench/instruction_count_driver.cpp photo/effects.cpp puzzle/draw_board.cpp
-              -Iphoto -Ipuzzle -Ipixels -Ibench)
+              -Iphoto -Ipuzzle -Ipixels -Ibench -Ireference)
 # The decoders' drivers: "prepare ARGUMENTS FILE" encodes the test picture into
 # FILE, "run FILE" decodes it once, "none FILE" sets up the same and decodes
 # nothing. matched_jpeg takes the driver's name and the same ARGUMENTS.
