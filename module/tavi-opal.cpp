@@ -7,40 +7,9 @@
 namespace opal {
 
 // The constant tables of the format, declared in tavi-opal-format.h.
-constexpr u8 ScanU[16] = {0, 0, 1, 2, 1, 0, 0, 1, 2, 3, 3, 2, 1, 2, 3, 3};
-constexpr u8 ScanV[16] = {0, 1, 0, 0, 1, 2, 3, 2, 1, 0, 1, 2, 3, 3, 2, 3};
-
-constexpr s32 Basis[4][4] = {
-    {178, 178, 178, 178},
-    {237, 98, -98, -237},
-    {178, -178, -178, 178},
-    {98, -237, 237, -98},
-};
-
 constexpr u8 ChromaLevel[8] = {0, 3, 4, 5, 6, 6, 7, 7};
 
-constexpr Code Codes[CodeCount] = {
-    {"00", CodeEnd, 0, 0},      {"100", CodeLevel, 1, 1},    {"101", CodeLevel, 1, -1},
-    {"111", CodeEscape, 0, 0},  {"0100", CodeLevel, 1, 2},   {"0101", CodeLevel, 1, -2},
-    {"01100", CodeLevel, 1, 3}, {"01101", CodeLevel, 1, -3}, {"01110", CodeLevel, 3, 1},
-    {"01111", CodeLevel, 3, -1}, {"11010", CodeLevel, 2, 1}, {"11011", CodeLevel, 2, -1},
-    {"110000", CodeLevel, 1, 4}, {"110001", CodeLevel, 1, -4}, {"110010", CodeLevel, 2, 2},
-    {"110011", CodeLevel, 2, -2},
-};
-
-constexpr s32 Multipliers[8] = {1, 2, 3, 4, -1, -2, -3, -4};
-
 namespace {
-
-constexpr u32 CodesCovering(u32 index)
-{
-    u32 covering = 0;
-    for (const Code& code : Codes) {
-        const u32 mask = (1u << CodeLength(code.bits)) - 1;
-        covering += (index & mask) == CodePattern(code.bits) ? 1 : 0;
-    }
-    return covering;
-}
 
 constexpr CodeTable BuildCodeTable()
 {
@@ -61,15 +30,6 @@ constexpr CodeTable BuildCodeTable()
     }
     return built;
 }
-
-constexpr bool EveryIndexHasOneCode()
-{
-    for (u32 index = 0; index < 64; ++index)
-        if (CodesCovering(index) != 1)
-            return false;
-    return true;
-}
-static_assert(EveryIndexHasOneCode(), "the codes form a complete prefix code of at most 6 bits");
 
 }  // namespace
 
