@@ -6,6 +6,7 @@
 #include "tavi-jade-format.h"
 #include "tavi-jade-rom.h"
 #include "tavi-layout.h"
+#include "tavi-simd.h"
 
 namespace {
 
@@ -324,7 +325,8 @@ inline u32 Clamped(s32 value) { return u32(value) > 255 ? u32(~(value >> 31)) : 
 // An accumulator's sample.
 inline u32 Sample(u32 acc, u32 shift) { return Clamped(s32(acc) >> shift); }
 
-#if defined(__SSE2__)
+#if TAVIX_DESKTOP_SIMD
+// ---- Desktop-only (SSE2) section of the Jade and Onyx families. ----
 // The pass down all four columns at once, a column in each lane, and the clamp as two
 // saturating packs: 32 to 16 bits signed, then 16 to 8 bits unsigned, which limits
 // every value to 0-255 as Sample does. The samples go out in block row-major order.
@@ -379,6 +381,7 @@ __attribute__((always_inline)) inline void WriteSamples(Coefficients& c, u32 shi
     }
     WriteColumnsTogether(k, c.base, rows, shift, out);
 }
+// ---- End of the desktop-only section; the plain path the handheld runs: ----
 #else
 // The pass along one block row of column sums, `Right` the rightmost horizontal
 // frequency present: those right of it are zero and their products are left out.
@@ -589,7 +592,7 @@ inline Coefficients& InRegister(Coefficients& block)
 // On x86 a block target of more than two words goes to an out-of-line call through
 // the stack, built by scalar stores and read back by vector loads, which stall: the
 // block decoder is inlined there instead.
-#if defined(__SSE2__)
+#if TAVIX_DESKTOP_SIMD
 #define DESKTOP_INLINE __attribute__((always_inline)) inline
 #else
 #define DESKTOP_INLINE
