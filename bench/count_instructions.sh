@@ -72,7 +72,7 @@ pixel_driver=(bench/instruction_count_driver.cpp photo/effects.cpp puzzle/draw_b
 declare -A decoder_drivers=(
     [opal]="bench/opal_count_driver.cpp module/tavi-opal.cpp tools/opal-encoder.cpp
             tools/test-picture.cpp tools/yuv-picture.cpp -Imodule -Itools"
-    [jade]="bench/jade_count_driver.cpp module/tavi-jade.cpp module/tavi-jade-rom.cpp module/tavi-opal.cpp
+    [jade]="bench/jade_count_driver.cpp bench/jade_count_table.cpp module/tavi-jade.cpp module/tavi-jade-rom.cpp module/tavi-opal.cpp
             tools/jade-encoder.cpp tools/test-picture.cpp tools/yuv-picture.cpp -Imodule -Itools"
 )
 # Decoder rows: in the short form or not, driver, pixels, prepare arguments | row name.

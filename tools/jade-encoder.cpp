@@ -36,14 +36,8 @@ using BlockSamples = std::array<int, Positions>;
 // The camera's decoding table, built by the module's set-up.
 class CameraTable {
 public:
-    // The set-up leaves the table as it was for a type outside the two families: the
-    // DC width stays 0.
-    explicit CameraTable(const JadeEncoding& encoding) : table_(std::make_unique<jade_table>())
-    {
-        const u8 modeBytes[3] = {0, 0, u8(encoding.mode_byte)};
-        tavi_init_decompress_common(encoding.type, modeBytes, table_.get());
-    }
-    bool Built() const { return table_->dcBits != 0; }
+    explicit CameraTable(const JadeEncoding& encoding) : table_(ModuleJadeTable(encoding)) {}
+    bool Built() const { return table_ != nullptr; }
     u32 DcBits() const { return table_->dcBits; }
     u32 DcMask() const { return table_->dcMask; }
     int ScaleShift() const { return table_->scaleShift; }

@@ -10,6 +10,7 @@
 
 #include "jade-encoder.h"
 #include "jade_decode_fixture.h"
+#include "module_fixture.h"
 #include "plain_jade.h"
 #include "test-picture.h"
 
@@ -99,7 +100,8 @@ struct EncodedCase {
     int flags;
 };
 
-class JadePlainEncodedTest : public ::testing::TestWithParam<EncodedCase> {};
+// The encoder takes its camera table from the module the host has loaded.
+class JadePlainEncodedTest : public LinkedModuleTest, public ::testing::WithParamInterface<EncodedCase> {};
 
 TEST_P(JadePlainEncodedTest, DecodesAsThePlainDecoder)
 {
