@@ -85,7 +85,9 @@ constexpr u32 Low = 98;
 static_assert(Basis[0][0] == s32(Even) && Basis[1][0] == s32(High) && Basis[3][0] == s32(Low));
 
 // A product with a basis weight as one multiply instruction: left to itself, the
-// compiler spells 237 and 98 out in three shifts and adds.
+// compiler spells 237 and 98 out in three shifts and adds. Measured with the ARM
+// count (short form): Opal 352x288 level 7 planar takes 17.62 instructions a pixel
+// with the empty asm, 17.79 without it.
 [[gnu::always_inline]] inline u32 Weighted(u32 x, u32 weight)
 {
     asm("" : "+r"(weight));
