@@ -120,10 +120,12 @@ void BuildLevelTables(jade_table& t, const u32 (&slice)[2][16][8])
 // horizontal h) and the basis is evaluated separably: a pass along each row of
 // coefficients, then a pass down each column. Every step is an exact sum of products
 // in wrapping 32-bit arithmetic, so the result equals adding each coefficient's whole
-// product pattern (the ProductMapMatchesBasis check above) to the bit.
+// product pattern (the ProductMapMatchesBasis check of tavi-jade-format.h) to the bit.
 
 // The basis constants, held in registers: the handheld multiplies in one instruction
 // what a constant multiplier would cost two or three shift-and-add instructions for.
+// Measured with the ARM count (short form): Jade 680/4 320x240 level 14 Bayer takes
+// 24.27 instructions a pixel with the empty asm below, 25.25 without it.
 struct Basis {
     u32 k0, k1, k2;
 };
