@@ -279,7 +279,9 @@ __attribute__((always_inline)) inline bool DecodeCoefficients(BandReader& reader
     in.Drop(3);
 
     // One register for the level bytes of this block type, rather than the two parts
-    // the compiler would keep of the address.
+    // the compiler would keep of the address. Measured with the ARM count (short form):
+    // Jade 680/4 320x240 level 14 Bayer takes 24.27 instructions a pixel with it, 24.56
+    // without.
     const u8* levels = pass.levels[type][0];
     asm("" : "+r"(levels));
     const jade_escape(&escapes)[16] = pass.escapes[type];
@@ -584,6 +586,8 @@ struct BayerPairHalf {
 // the handheld then adds a level with a load and a store indexed by position, without
 // working out an on-stack address for each. (The YUV band measures slower with it: its
 // luma blocks already take the address as an argument.)
+// Measured with the ARM count (short form): Jade 680/4 320x240 level 14 Bayer takes
+// 24.27 instructions a pixel with it, 25.28 without.
 inline Coefficients& InRegister(Coefficients& block)
 {
     Coefficients* held = &block;
