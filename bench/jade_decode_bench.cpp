@@ -48,7 +48,11 @@ const tools::JadeFrame& Encoded(int level, bool bayer)
     auto found = frames.find({level, bayer});
     if (found == frames.end()) {
         const tools::JadeEncoding encoding{Type, ModeByte, level, 0};
+        // The encoder takes its camera table from the loaded module, loaded here unless it is.
+        const int loaded = host::LoadModule();
         auto frame = bayer ? tools::EncodeJadeFrame(Mosaic(), encoding) : tools::EncodeJadeFrame(Picture(), encoding);
+        if (loaded == 0)
+            host::UnloadModule();
         found = frames.emplace(std::make_pair(level, bayer), std::move(*frame)).first;
     }
     return found->second;

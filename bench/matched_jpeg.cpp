@@ -73,7 +73,11 @@ Decoded DecodeJade(const tools::YuvPicture& picture, int type, int mode_byte, in
 {
     const tools::JadeEncoding encoding{type, mode_byte, level, 0};
     const tools::BayerMosaic mosaic = tools::MosaicFromPicture(picture);
+    // The encoder takes its camera table from the loaded module.
+    if (host::LoadModule() != 0)
+        throw std::runtime_error("cannot load the module");
     const auto encoded = bayer ? tools::EncodeJadeFrame(mosaic, encoding) : tools::EncodeJadeFrame(picture, encoding);
+    host::UnloadModule();
     if (!encoded)
         throw std::runtime_error("type " + std::to_string(type) + " is neither Jade nor Onyx");
     std::vector<u8> frame = DecodeThroughModule(type, 0, u8(mode_byte), encoded->bytes, encoded->bandlength,

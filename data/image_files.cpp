@@ -3,35 +3,19 @@
 #include <cstdint>
 #include <fstream>
 #include <stdexcept>
-#include <string_view>
+#include <variant>
 #include <vector>
 
-#include <zlib.h>
+#include "png-file.h"
 
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-void PutBigEndian32(Bytes& out, std::uint32_t value)
-{
-    for (int shift = 24; shift >= 0; shift -= 8)
-        out.push_back(static_cast<std::uint8_t>(value >> shift));
-}
-
 void PutLittleEndian(Bytes& out, std::uint32_t value, int bytes)
 {
     for (int i = 0; i < bytes; ++i)
         out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
-}
-
-// A PNG chunk: length, type, data, and the CRC over type and data.
-void PutChunk(Bytes& out, std::string_view type, const Bytes& data)
-{
-    PutBigEndian32(out, static_cast<std::uint32_t>(data.size()));
-    Bytes typed(type.begin(), type.end());
-    typed.insert(typed.end(), data.begin(), data.end());
-    out.insert(out.end(), typed.begin(), typed.end());
-    PutBigEndian32(out, static_cast<std::uint32_t>(crc32(0, typed.data(), static_cast<uInt>(typed.size()))));
 }
 
 void WriteFile(const std::string& path, const Bytes& bytes)
@@ -46,31 +30,18 @@ void WriteFile(const std::string& path, const Bytes& bytes)
 
 void WritePng(const Canvas& canvas, const std::string& path)
 {
-    // Each row starts with its filter type; 0 (none) keeps the writer trivial, zlib does the rest.
-    Bytes raw;
-    for (int y = 0; y < canvas.height(); ++y) {
-        raw.push_back(0);
+    // The tools' PNG writer, through libpng.
+    tools::RgbPicture picture{canvas.width(), canvas.height(), {}};
+    picture.rgb.reserve(static_cast<std::size_t>(3 * canvas.width() * canvas.height()));
+    for (int y = 0; y < canvas.height(); ++y)
         for (int x = 0; x < canvas.width(); ++x) {
-            Rgb pixel = canvas.at(x, y);
-            raw.insert(raw.end(), {pixel.r, pixel.g, pixel.b});
+            const Rgb pixel = canvas.at(x, y);
+            picture.rgb.insert(picture.rgb.end(), {pixel.r, pixel.g, pixel.b});
         }
-    }
-    uLongf packedSize = compressBound(static_cast<uLong>(raw.size()));
-    Bytes packed(packedSize);
-    if (compress2(packed.data(), &packedSize, raw.data(), static_cast<uLong>(raw.size()), Z_BEST_COMPRESSION) != Z_OK)
-        throw std::runtime_error("cannot compress " + path);
-    packed.resize(packedSize);
-
-    Bytes header;
-    PutBigEndian32(header, static_cast<std::uint32_t>(canvas.width()));
-    PutBigEndian32(header, static_cast<std::uint32_t>(canvas.height()));
-    header.insert(header.end(), {8, 2, 0, 0, 0});  // 8 bits a channel, RGB, deflate, no filter set, no interlace
-
-    Bytes file{0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-    PutChunk(file, "IHDR", header);
-    PutChunk(file, "IDAT", packed);
-    PutChunk(file, "IEND", {});
-    WriteFile(path, file);
+    auto encoded = tools::EncodePng(picture);
+    if (const auto* reason = std::get_if<std::string>(&encoded))
+        throw std::runtime_error("cannot make " + path + ": " + *reason);
+    WriteFile(path, std::get<std::vector<u8>>(encoded));
 }
 
 void WriteBmp24(const Canvas& canvas, const std::string& path)

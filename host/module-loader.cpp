@@ -73,6 +73,11 @@ int UnloadModule()
     return 0;
 }
 
+const void* ModuleSymbol(const std::string& name)
+{
+    return loaded && loaded->file ? dlsym(loaded->file, name.c_str()) : nullptr;
+}
+
 std::string LoadError() { return load_error; }
 
 }  // namespace host

@@ -32,6 +32,10 @@ int LoadModule(ModuleEntries entries);
 // module is loaded.
 int UnloadModule();
 
+// The address of a symbol of the loaded module file, as the kernel finds a module's
+// symbols; null when no file is loaded or it has no such symbol.
+const void* ModuleSymbol(const std::string& name);
+
 // Why the last load of a file failed.
 std::string LoadError();
 

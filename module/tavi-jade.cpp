@@ -2,133 +2,23 @@
 // decoders and the frame operations that the records of both families hand the host.
 #include "tavi-jade.h"
 
+#include "tavi-coefficients.h"
+#include "tavi-jade-format.h"
 #include "tavi-jade-rom.h"
 #include "tavi-layout.h"
+#include "tavi-simd.h"
 
 namespace {
 
-// The basis products of the 4x4 inverse transform, K0 = 178, K1 = 237, K2 = 98.
-constexpr s32 K0 = 178, K1 = 237, K2 = 98;
-constexpr s32 Products[12] = {K0 * K1,  K0 * K2,  -K0 * K2, -K0 * K1, K0 * K0,  -K0 * K0,
-                              K1 * K1,  K1 * K2,  -K1 * K2, -K1 * K1, K2 * K2,  -K2 * K2};
+using jade_format::CodeEntry;
+using jade_format::CodeTable;
+using jade_format::Products;
+using tavi::CodeEnd;
+using tavi::CodeEscape;
+using tavi::CodeLevel;
 
-// [zigzag position][4 * block row + block column]: the product a unit coefficient at
-// the position adds to that sample. Position 0 never carries a coefficient of its own.
-constexpr u32 dwMulIdx[16][16] = {
-    {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
-    {0, 1, 2, 3, 0, 1, 2, 3, 0, 1, 2, 3, 0, 1, 2, 3},
-    {0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3},
-    {4, 4, 4, 4, 5, 5, 5, 5, 5, 5, 5, 5, 4, 4, 4, 4},
-    {6, 7, 8, 9, 7, 10, 11, 8, 8, 11, 10, 7, 9, 8, 7, 6},
-    {4, 5, 5, 4, 4, 5, 5, 4, 4, 5, 5, 4, 4, 5, 5, 4},
-    {1, 3, 0, 2, 1, 3, 0, 2, 1, 3, 0, 2, 1, 3, 0, 2},
-    {0, 3, 3, 0, 1, 2, 2, 1, 2, 1, 1, 2, 3, 0, 0, 3},
-    {0, 1, 2, 3, 3, 2, 1, 0, 3, 2, 1, 0, 0, 1, 2, 3},
-    {1, 1, 1, 1, 3, 3, 3, 3, 0, 0, 0, 0, 2, 2, 2, 2},
-    {7, 10, 11, 8, 9, 8, 7, 6, 6, 7, 8, 9, 8, 11, 10, 7},
-    {4, 5, 5, 4, 5, 4, 4, 5, 5, 4, 4, 5, 4, 5, 5, 4},
-    {7, 9, 6, 8, 10, 8, 7, 11, 11, 7, 8, 10, 8, 6, 9, 7},
-    {1, 3, 0, 2, 2, 0, 3, 1, 2, 0, 3, 1, 1, 3, 0, 2},
-    {1, 2, 2, 1, 3, 0, 0, 3, 0, 3, 3, 0, 2, 1, 1, 2},
-    {10, 8, 7, 11, 8, 6, 9, 7, 7, 9, 6, 8, 11, 7, 8, 10},
-};
-
-// The table holds what the basis says: position m is the frequency pair (v, h), and
-// sample (r, c) gets basis vector v at r times basis vector h at c.
-constexpr u8 ZigzagV[16] = {0, 0, 1, 2, 1, 0, 0, 1, 2, 3, 3, 2, 1, 2, 3, 3};
-constexpr u8 ZigzagH[16] = {0, 1, 0, 0, 1, 2, 3, 2, 1, 0, 1, 2, 3, 3, 2, 3};
-constexpr s32 BasisVectors[4][4] = {{K0, K0, K0, K0}, {K1, K2, -K2, -K1}, {K0, -K0, -K0, K0}, {K2, -K1, K1, -K2}};
-
-constexpr bool ProductMapMatchesBasis()
-{
-    for (s32 m = 1; m < 16; ++m)
-        for (s32 k = 0; k < 16; ++k)
-            if (Products[dwMulIdx[m][k]] != BasisVectors[ZigzagV[m]][k / 4] * BasisVectors[ZigzagH[m]][k % 4])
-                return false;
-    return true;
-}
-static_assert(ProductMapMatchesBasis());
-
-// The AC codes, first bit first, and the lookup by the next six bits of the stream.
-enum CodeKind : u8 { LevelCode = 0, EscapeCode = 1, EndOfBlock = 2 };
-
-struct AcCode {
-    const char* bits;
-    CodeKind kind;
-    u8 run;
-    u8 levelIndex;  // multipliers +1, +2, +3, +4, -1, -2, -3, -4
-};
-
-constexpr AcCode AcCodes[] = {
-    {"00", EndOfBlock, 0, 0},  {"100", LevelCode, 1, 0},   {"101", LevelCode, 1, 4},
-    {"0100", LevelCode, 1, 1}, {"0101", LevelCode, 1, 5},  {"111", EscapeCode, 0, 0},
-    {"01100", LevelCode, 1, 2}, {"01101", LevelCode, 1, 6}, {"11010", LevelCode, 2, 0},
-    {"11011", LevelCode, 2, 4}, {"01110", LevelCode, 3, 0}, {"01111", LevelCode, 3, 4},
-    {"110000", LevelCode, 1, 3}, {"110001", LevelCode, 1, 7}, {"110010", LevelCode, 2, 1},
-    {"110011", LevelCode, 2, 5},
-};
-
-// kind, length in bits, run, 16 times the level-code index; escape and end of block
-// keep 0 in the last three.
-struct CodeEntry {
-    u8 kind;
-    u8 length;
-    u8 run;
-    u8 level16;
-};
-
-// A code of L bits: its pattern as the reader sees it (first bit as bit 0) and L.
-struct CodeBits {
-    u32 pattern;
-    u32 length;
-};
-
-constexpr CodeBits BitsOf(const AcCode& code)
-{
-    CodeBits bits{0, 0};
-    for (; code.bits[bits.length]; ++bits.length)
-        bits.pattern |= u32(code.bits[bits.length] - '0') << bits.length;
-    return bits;
-}
-
-constexpr bool Prefixes(const AcCode& code, u32 index)
-{
-    const CodeBits bits = BitsOf(code);
-    return (index & ((1u << bits.length) - 1)) == bits.pattern;
-}
-
-constexpr bool EveryIndexHasOneCode()
-{
-    for (u32 index = 0; index < 64; ++index) {
-        s32 covering = 0;
-        for (const AcCode& code : AcCodes)
-            covering += Prefixes(code, index) ? 1 : 0;
-        if (covering != 1)
-            return false;
-    }
-    return true;
-}
-static_assert(EveryIndexHasOneCode(), "the codes form a complete prefix code of at most 6 bits");
-
-struct CodeTable {
-    CodeEntry entry[64];
-};
-
-constexpr CodeTable BuildCodeTable()
-{
-    CodeTable built{};
-    for (u32 index = 0; index < 64; ++index)
-        for (const AcCode& code : AcCodes) {
-            if (!Prefixes(code, index))
-                continue;
-            built.entry[index] = code.kind == LevelCode
-                                     ? CodeEntry{code.kind, u8(BitsOf(code).length), code.run, u8(16 * code.levelIndex)}
-                                     : CodeEntry{code.kind, 0, 0, 0};
-        }
-    return built;
-}
-
-constexpr CodeTable table = BuildCodeTable();
+// The AC codes' lookup by the next six bits of the stream.
+constexpr CodeTable table = jade_format::BuildCodeTable();
 
 // The same lookup in one word per entry, for the block loop. A level code holds its
 // length in bits 0-7, its run in bits 8-11 and 16 times its level-code index in bits
@@ -146,7 +36,7 @@ constexpr PackedCodeTable PackCodeTable()
     PackedCodeTable packed{};
     for (u32 index = 0; index < 64; ++index) {
         const CodeEntry& e = table.entry[index];
-        packed.word[index] = e.kind == LevelCode ? u32(e.length) | u32(e.run) << 8 | u32(e.level16) << 16
+        packed.word[index] = e.kind == CodeLevel ? u32(e.length) | u32(e.run) << 8 | u32(e.level16) << 16
                                                  : u32(e.kind) << 24;
     }
     return packed;
@@ -154,9 +44,7 @@ constexpr PackedCodeTable PackCodeTable()
 
 constexpr PackedCodeTable PackedCodes = PackCodeTable();
 // "00" ends a block, "111" is an escape.
-static_assert(PackedCodes.word[0] >> 24 == EndOfBlock && PackedCodes.word[0b111] >> 24 == EscapeCode);
-
-constexpr s32 Multipliers[8] = {1, 2, 3, 4, -1, -2, -3, -4};
+static_assert(PackedCodes.word[0] >> 24 == CodeEnd && PackedCodes.word[0b111] >> 24 == CodeEscape);
 
 // What the mode byte selects, by family.
 struct ModeByteFields {
@@ -188,8 +76,8 @@ void BuildHeaderAndDcTables(jade_table& t, u8 dcBits)
     t.scaleShift = u8(15 - t.padBits);
     t.dcMask = u8(255 >> t.padBits);
     for (s32 i = 0; i < 256; ++i) {
-        t.dcTable[i] = 31684 * i;
-        s32 nearest = (31684 * i + 16384) >> 15;
+        t.dcTable[i] = tavi::DcScale * i;
+        s32 nearest = (tavi::DcScale * i + 16384) >> 15;
         if (nearest > 255)
             nearest = 255;
         t.dcFlatTable[i] = nearest << (t.padBits + t.scaleShift);
@@ -222,7 +110,7 @@ void BuildLevelTables(jade_table& t, const u32 (&slice)[2][16][8])
                     t.escapeTable[p][q][k][l][escBits] = u8(l == 0 ? 8 : k - s32(g));
                     t.escapeTable[p][q][k][l][escShift] = u8(g);
                     for (s32 v = 0; v < 8; ++v)
-                        t.levelTable[p][q][k][v][l] = u8(u32(Multipliers[v]) * (1u << g) + 128);
+                        t.levelTable[p][q][k][v][l] = u8(u32(tavi::Multipliers[v]) * (1u << g) + 128);
                 }
             }
 }
@@ -233,17 +121,19 @@ void BuildLevelTables(jade_table& t, const u32 (&slice)[2][16][8])
 // horizontal h) and the basis is evaluated separably: a pass along each row of
 // coefficients, then a pass down each column. Every step is an exact sum of products
 // in wrapping 32-bit arithmetic, so the result equals adding each coefficient's whole
-// product pattern (the ProductMapMatchesBasis check above) to the bit.
+// product pattern (the ProductMapMatchesBasis check of tavi-jade-format.h) to the bit.
 
 // The basis constants, held in registers: the handheld multiplies in one instruction
 // what a constant multiplier would cost two or three shift-and-add instructions for.
+// Measured with the ARM count (short form): Jade 680/4 320x240 level 14 Bayer takes
+// 24.27 instructions a pixel with the empty asm below, 25.25 without it.
 struct Basis {
     u32 k0, k1, k2;
 };
 
 inline Basis BasisInRegisters()
 {
-    Basis basis{K0, K1, K2};
+    Basis basis{tavi::BasisEven, tavi::BasisHigh, tavi::BasisLow};
     asm("" : "+r"(basis.k0), "+r"(basis.k1), "+r"(basis.k2));
     return basis;
 }
@@ -333,7 +223,7 @@ constexpr FrequencyPositions InvertZigzag()
 {
     FrequencyPositions positions{};
     for (u32 m = 0; m < 16; ++m)
-        positions.of[4 * ZigzagV[m] + ZigzagH[m]] = u8(m);
+        positions.of[4 * tavi::ScanU[m] + tavi::ScanV[m]] = u8(m);
     return positions;
 }
 
@@ -390,7 +280,9 @@ __attribute__((always_inline)) inline bool DecodeCoefficients(BandReader& reader
     in.Drop(3);
 
     // One register for the level bytes of this block type, rather than the two parts
-    // the compiler would keep of the address.
+    // the compiler would keep of the address. Measured with the ARM count (short form):
+    // Jade 680/4 320x240 level 14 Bayer takes 24.27 instructions a pixel with it, 24.56
+    // without.
     const u8* levels = pass.levels[type][0];
     asm("" : "+r"(levels));
     const jade_escape(&escapes)[16] = pass.escapes[type];
@@ -405,7 +297,7 @@ __attribute__((always_inline)) inline bool DecodeCoefficients(BandReader& reader
             m = (m + (code >> 8)) & 15;
             row = levels[(code >> 16) + m];
             in.Drop(code & 255);
-        } else if (code >> 24 == EscapeCode) {
+        } else if (code >> 24 == CodeEscape) {
             m = (m + 1 + (bits >> 3 & 15)) & 15;
             if (m == 0) {
                 in.Drop(PositionZeroEscapeBits);
@@ -438,7 +330,8 @@ inline u32 Clamped(s32 value) { return u32(value) > 255 ? u32(~(value >> 31)) : 
 // An accumulator's sample.
 inline u32 Sample(u32 acc, u32 shift) { return Clamped(s32(acc) >> shift); }
 
-#if defined(__SSE2__)
+#if TAVIX_DESKTOP_SIMD
+// ---- Desktop-only (SSE2) section of the Jade and Onyx families. ----
 // The pass down all four columns at once, a column in each lane, and the clamp as two
 // saturating packs: 32 to 16 bits signed, then 16 to 8 bits unsigned, which limits
 // every value to 0-255 as Sample does. The samples go out in block row-major order.
@@ -493,6 +386,7 @@ __attribute__((always_inline)) inline void WriteSamples(Coefficients& c, u32 shi
     }
     WriteColumnsTogether(k, c.base, rows, shift, out);
 }
+// ---- End of the desktop-only section; the plain path the handheld runs: ----
 #else
 // The pass along one block row of column sums, `Right` the rightmost horizontal
 // frequency present: those right of it are zero and their products are left out.
@@ -693,6 +587,8 @@ struct BayerPairHalf {
 // the handheld then adds a level with a load and a store indexed by position, without
 // working out an on-stack address for each. (The YUV band measures slower with it: its
 // luma blocks already take the address as an argument.)
+// Measured with the ARM count (short form): Jade 680/4 320x240 level 14 Bayer takes
+// 24.27 instructions a pixel with it, 25.28 without.
 inline Coefficients& InRegister(Coefficients& block)
 {
     Coefficients* held = &block;
@@ -703,7 +599,7 @@ inline Coefficients& InRegister(Coefficients& block)
 // On x86 a block target of more than two words goes to an out-of-line call through
 // the stack, built by scalar stores and read back by vector loads, which stall: the
 // block decoder is inlined there instead.
-#if defined(__SSE2__)
+#if TAVIX_DESKTOP_SIMD
 #define DESKTOP_INLINE __attribute__((always_inline)) inline
 #else
 #define DESKTOP_INLINE

@@ -1,9 +1,11 @@
-// The Opal compressed band format: geometry, scan order, basis weights, the
-// variable-length codes and the constant quantiser tables. The decoder reads
-// them; the encoder in tools/ writes the same format from them. The tables are
-// defined once, in tavi-opal.cpp.
+// The Opal compressed band format: geometry, the escape and the constant quantiser
+// tables, beside the scan order, basis and codes that all families share
+// (tavi-coefficients.h). The decoder reads them; the encoder in tools/ writes the
+// same format from them. The tables are constexpr with internal linkage: each file
+// that reads one at run time keeps its own private copy, and none is exported.
 #pragma once
 
+#include "tavi-coefficients.h"
 #include "tavix-types.h"
 
 namespace opal {
@@ -26,54 +28,29 @@ constexpr s32 AccumulatorShift = 15;  // accumulators hold samples * 2^15
 constexpr s32 MidGrey = 128 << AccumulatorShift;
 constexpr s32 DarkBlockLimit = 64 << AccumulatorShift;
 
-// Zigzag scan: position p carries vertical frequency ScanU[p] and horizontal ScanV[p].
-extern const u8 ScanU[16];
-extern const u8 ScanV[16];
-
-// One-dimensional basis weights [frequency][sample]; a coefficient x at (u, v) adds
-// x * Basis[u][r] * Basis[v][c] to the accumulator of block row r, column c.
-extern const s32 Basis[4][4];
+// The scan order, basis and codes the families share (tavi-coefficients.h).
+using tavi::Basis;
+using tavi::Code;
+using tavi::CodeCount;
+using tavi::CodeEnd;
+using tavi::CodeEscape;
+using tavi::CodeKind;
+using tavi::CodeLength;
+using tavi::CodeLevel;
+using tavi::CodePattern;
+using tavi::Codes;
+using tavi::DcScale;
+using tavi::MultiplierIndex;
+using tavi::Multipliers;
+using tavi::ScanU;
+using tavi::ScanV;
 
 // Quantiser level of the chroma pass, by the band's luma level.
-extern const u8 ChromaLevel[8];
-
-// Variable-length codes, written first bit first.
-enum CodeKind : u8 { CodeLevel = 0, CodeEscape = 1, CodeEnd = 2 };
-
-struct Code {
-    const char* bits;
-    CodeKind kind;
-    u8 run;
-    s8 level;
-};
-
-constexpr s32 CodeCount = 16;
-extern const Code Codes[CodeCount];
+constexpr u8 ChromaLevel[8] = {0, 3, 4, 5, 6, 6, 7, 7};
 
 // Escape: 3 code bits, a 4-bit zero run, then n magnitude bits and a sign bit.
 constexpr s32 EscapeRunBits = 4;
 constexpr s32 EscapeFixedBits = 3 + EscapeRunBits + 1;
-
-// Levels +1..+4 and -1..-4 are the multiplier indices 0..7.
-extern const s32 Multipliers[8];
-constexpr u8 MultiplierIndex(s32 level) { return u8(level > 0 ? level - 1 : 3 - level); }
-
-constexpr u32 CodeLength(const char* bits)
-{
-    u32 length = 0;
-    while (bits[length])
-        ++length;
-    return length;
-}
-
-// The code's bits as the reader sees them: the first bit is bit 0.
-constexpr u32 CodePattern(const char* bits)
-{
-    u32 pattern = 0;
-    for (u32 i = 0; bits[i]; ++i)
-        pattern |= u32(bits[i] - '0') << i;
-    return pattern;
-}
 
 // Lookup of the code that starts the next 6 bits. End of block and escape keep 0 in
 // length, run and level selector (the decoder knows their lengths).
@@ -90,9 +67,76 @@ struct CodeTable {
 
 extern const CodeTable table;
 
-// Width in bits of an escaped magnitude, [level j][selector k][position p].
-extern const u32 bitzz[8][4][16];
-// Dequantisation step, a power of two, same index.
-extern const u32 qzz[8][4][16];
+// [level j][selector k][position p]: the width in bits of an escaped magnitude.
+constexpr u32 bitzz[8][4][16] = {
+    {{9, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2},
+     {9, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4},
+     {9, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6},
+     {9, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8}},
+    {{9, 2, 2, 2, 2, 2, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0},
+     {9, 4, 4, 3, 3, 3, 3, 3, 3, 3, 2, 2, 2, 2, 2, 2},
+     {9, 6, 6, 6, 6, 6, 5, 5, 5, 5, 5, 5, 5, 4, 4, 4},
+     {9, 8, 8, 8, 8, 8, 7, 7, 7, 7, 7, 7, 7, 6, 6, 6}},
+    {{9, 2, 2, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0},
+     {9, 3, 3, 3, 3, 3, 3, 3, 3, 3, 2, 2, 2, 2, 2, 2},
+     {9, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 4, 4, 4},
+     {9, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 6, 6, 6}},
+    {{9, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0},
+     {9, 2, 2, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0},
+     {9, 5, 5, 5, 5, 5, 4, 4, 4, 4, 4, 4, 4, 3, 3, 3},
+     {9, 7, 7, 7, 7, 7, 6, 6, 6, 6, 6, 6, 6, 5, 5, 5}},
+    {{9, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+     {9, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0},
+     {9, 5, 5, 4, 4, 4, 4, 4, 4, 4, 3, 3, 3, 3, 3, 3},
+     {9, 7, 7, 6, 6, 6, 6, 6, 6, 6, 5, 5, 5, 5, 5, 5}},
+    {{9, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+     {9, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+     {9, 4, 4, 4, 4, 4, 3, 3, 3, 3, 3, 3, 3, 2, 2, 2},
+     {9, 6, 6, 6, 6, 6, 5, 5, 5, 5, 5, 5, 5, 4, 4, 4}},
+    {{9, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+     {9, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+     {9, 4, 4, 3, 3, 3, 3, 3, 3, 3, 2, 2, 2, 2, 2, 2},
+     {9, 6, 6, 5, 5, 5, 5, 5, 5, 5, 4, 4, 4, 4, 4, 4}},
+    {{9, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+     {9, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+     {9, 3, 3, 3, 3, 3, 2, 2, 2, 2, 2, 2, 2, 1, 1, 1},
+     {9, 5, 5, 5, 5, 5, 4, 4, 4, 4, 4, 4, 4, 3, 3, 3}},
+};
+
+// [level j][selector k][position p]: the dequantisation step, a power of two.
+constexpr u32 qzz[8][4][16] = {
+    {{1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1},
+     {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1},
+     {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1},
+     {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}},
+    {{1, 1, 1, 1, 1, 1, 2, 2, 2, 2, 2, 2, 2, 2, 2, 4},
+     {1, 1, 1, 2, 2, 2, 2, 2, 2, 2, 4, 4, 4, 4, 4, 4},
+     {1, 1, 1, 1, 1, 1, 2, 2, 2, 2, 2, 2, 2, 4, 4, 4},
+     {1, 1, 1, 1, 1, 1, 2, 2, 2, 2, 2, 2, 2, 4, 4, 4}},
+    {{1, 1, 1, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 4},
+     {1, 2, 2, 2, 2, 2, 2, 2, 2, 2, 4, 4, 4, 4, 4, 4},
+     {1, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 4, 4, 4},
+     {1, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 4, 4, 4}},
+    {{1, 2, 2, 2, 2, 2, 2, 2, 2, 2, 4, 4, 4, 4, 4, 4},
+     {1, 4, 4, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 16, 16, 16},
+     {1, 2, 2, 2, 2, 2, 4, 4, 4, 4, 4, 4, 4, 8, 8, 8},
+     {1, 2, 2, 2, 2, 2, 4, 4, 4, 4, 4, 4, 4, 8, 8, 8}},
+    {{1, 2, 2, 2, 2, 2, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4},
+     {1, 8, 8, 8, 8, 8, 8, 8, 8, 8, 16, 16, 16, 16, 16, 16},
+     {1, 2, 2, 4, 4, 4, 4, 4, 4, 4, 8, 8, 8, 8, 8, 8},
+     {1, 2, 2, 4, 4, 4, 4, 4, 4, 4, 8, 8, 8, 8, 8, 8}},
+    {{1, 2, 2, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4},
+     {1, 8, 8, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16},
+     {1, 4, 4, 4, 4, 4, 8, 8, 8, 8, 8, 8, 8, 16, 16, 16},
+     {1, 4, 4, 4, 4, 4, 8, 8, 8, 8, 8, 8, 8, 16, 16, 16}},
+    {{1, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4},
+     {1, 8, 8, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16},
+     {1, 4, 4, 8, 8, 8, 8, 8, 8, 8, 16, 16, 16, 16, 16, 16},
+     {1, 4, 4, 8, 8, 8, 8, 8, 8, 8, 16, 16, 16, 16, 16, 16}},
+    {{1, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4},
+     {1, 8, 8, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16},
+     {1, 8, 8, 8, 8, 8, 16, 16, 16, 16, 16, 16, 16, 32, 32, 32},
+     {1, 8, 8, 8, 8, 8, 16, 16, 16, 16, 16, 16, 16, 32, 32, 32}},
+};
 
 }  // namespace opal

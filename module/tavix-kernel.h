@@ -1,6 +1,6 @@
 // The part of the kernel's interface that the module uses: the kernel log, the
-// record the kernel keeps for this module, interrupt masking and the module
-// information strings.
+// record the kernel keeps for this module, interrupt masking, a flag published
+// after its data, and the module information strings.
 #pragma once
 
 #include "tavix-types.h"
@@ -48,6 +48,28 @@ inline void kernel_irq_restore(unsigned long flags)
 #else
 extern "C" unsigned long kernel_irq_save();
 extern "C" void kernel_irq_restore(unsigned long flags);
+#endif
+
+// A flag published after the data it guards, and read before that data: whoever sees
+// the flag set also sees everything its writer stored before setting it. ARM before
+// version 6 has neither several processors nor a barrier instruction and keeps its
+// stores in order, so there only the compiler must not move memory accesses across
+// the flag; elsewhere the processor's release and acquire orderings.
+#if defined(__arm__) && __ARM_ARCH < 6
+inline u32 kernel_load_acquire(const u32* flag)
+{
+    const u32 value = *static_cast<const volatile u32*>(flag);
+    asm volatile("" : : : "memory");
+    return value;
+}
+inline void kernel_store_release(u32* flag, u32 value)
+{
+    asm volatile("" : : : "memory");
+    *static_cast<volatile u32*>(flag) = value;
+}
+#else
+inline u32 kernel_load_acquire(const u32* flag) { return __atomic_load_n(flag, __ATOMIC_ACQUIRE); }
+inline void kernel_store_release(u32* flag, u32 value) { __atomic_store_n(flag, value, __ATOMIC_RELEASE); }
 #endif
 
 // Module information: "key=value" strings in the object's .modinfo section, where the

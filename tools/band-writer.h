@@ -13,6 +13,7 @@
 
 namespace tools {
 
+// The one bit writer of bands: the encoders' and the tests' hand-built bands.
 class BandWriter {
 public:
     // A field of `count` bits, its bit 0 first.
@@ -27,17 +28,6 @@ public:
         for (; *bits; ++bits)
             Bit(*bits == '1');
     }
-    // Byte 0 and the bytes that hold the written bits.
-    std::size_t UsedBytes() const { return bytes_.size(); }
-    // The band, cut or padded with zero bytes to `size`.
-    std::vector<u8> Bytes(std::size_t size) const
-    {
-        std::vector<u8> bytes = bytes_;
-        bytes.resize(size, 0);
-        return bytes;
-    }
-
-private:
     void Bit(bool set)
     {
         if (bits_ % 8 == 0)
@@ -46,7 +36,20 @@ private:
             bytes_.back() |= u8(1u << (bits_ % 8));
         ++bits_;
     }
-    std::vector<u8> bytes_{0};
+    // Byte 0 and the bytes that hold the written bits.
+    std::size_t UsedBytes() const { return bytes_.size(); }
+    // Bits written, counting the 8 of byte 0.
+    std::size_t BitCount() const { return bits_; }
+    // The band, cut or padded with `fill` bytes to `size`.
+    std::vector<u8> Bytes(std::size_t size, u8 fill = 0) const
+    {
+        std::vector<u8> bytes = bytes_;
+        bytes.resize(size, fill);
+        return bytes;
+    }
+
+private:
+    std::vector<u8> bytes_{0};  // byte 0 is never read
     std::size_t bits_ = 8;
 };
 

@@ -14,6 +14,9 @@ namespace tools {
 
 inline constexpr int ExitRefused = 2;
 inline constexpr int ExitFileError = 1;
+// Byte 2 of a Jade or Onyx camera's mode bytes when --mode-byte is not given, the
+// same for both tools so that a frame written with the defaults decodes with them.
+inline constexpr int DefaultModeByte = 4;
 
 // A request that is not served: the one-line message, with the tool's name, and the
 // exit status.

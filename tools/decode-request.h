@@ -17,7 +17,7 @@ namespace tools {
 struct DecodeRequest {
     int type = 0;
     int camera_param = 0;
-    int mode_byte = 0;
+    int mode_byte = DefaultModeByte;
     tavi_coord image{};
     tavi_coord view{};
     tavi_coord offset{};

@@ -13,7 +13,7 @@ struct EncodeRequest {
     int type = 645;
     int level = 2;
     int camera_param = 0;
-    int mode_byte = 4;
+    int mode_byte = DefaultModeByte;
     bool bayer = false;
     int bandlength = 0;  // 0: the camera's budget (Opal) or the longest band needs (Jade, Onyx)
     int width = 0;       // of raw YUV input (--size); 0 when not given

@@ -16,13 +16,13 @@
 namespace tools {
 namespace {
 
-// The transform's basis, scan order and AC codes are the same as the Opal format's.
-using opal::Basis;
-using opal::Code;
-using opal::Codes;
+// The transform's basis, scan order, DC scale and AC codes are those all families share.
 using opal::EscapeRunBits;
-using opal::ScanU;
-using opal::ScanV;
+using tavi::Basis;
+using tavi::Code;
+using tavi::Codes;
+using tavi::ScanU;
+using tavi::ScanV;
 
 constexpr int Positions = 16;
 constexpr int LumaPass = 0;
@@ -30,7 +30,6 @@ constexpr int ChromaPass = 1;
 constexpr u32 FirstBlockType = 2;  // types 0 and 1 cannot be written: their first two bits read as flat
 constexpr u32 LastBlockType = 7;
 constexpr int LookAheadBytes = 2;  // the reader may fetch this far past a band's last used byte
-constexpr s32 DcWeight = 31684;    // K0 * K0
 
 // Block samples and accumulators, block row r and column c at 4r + c.
 using BlockSamples = std::array<int, Positions>;
@@ -38,14 +37,8 @@ using BlockSamples = std::array<int, Positions>;
 // The camera's decoding table, built by the module's set-up.
 class CameraTable {
 public:
-    // The set-up leaves the table as it was for a type outside the two families: the
-    // DC width stays 0.
-    explicit CameraTable(const JadeEncoding& encoding) : table_(std::make_unique<jade_table>())
-    {
-        const u8 modeBytes[3] = {0, 0, u8(encoding.mode_byte)};
-        tavi_init_decompress_common(encoding.type, modeBytes, table_.get());
-    }
-    bool Built() const { return table_->dcBits != 0; }
+    explicit CameraTable(const JadeEncoding& encoding) : table_(ModuleJadeTable(encoding)) {}
+    bool Built() const { return table_ != nullptr; }
     u32 DcBits() const { return table_->dcBits; }
     u32 DcMask() const { return table_->dcMask; }
     int ScaleShift() const { return table_->scaleShift; }
@@ -126,7 +119,7 @@ struct Coder {
 
     u32 DcFor(double sample) const
     {
-        return u32(std::clamp(std::lround(sample * Scale() / DcWeight), 0L, long(table.DcMask())));
+        return u32(std::clamp(std::lround(sample * Scale() / tavi::DcScale), 0L, long(table.DcMask())));
     }
 
     // Coefficients of the block in the decoder's scale, by zigzag position.

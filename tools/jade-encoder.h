@@ -1,13 +1,16 @@
 // An encoder of the Jade and Onyx band format: turns a picture into compressed
 // bands that the module decodes back into a likeness of it, as YUV 4:2:0 (planar or
 // interleaved output) or as a raw Bayer mosaic. The camera's decoding table, built by
-// the module's own set-up for the chosen type and mode byte, tells it each position's
-// shift and what every level code and escape is worth.
+// the module's own set-up for the chosen type and mode byte (the host must have loaded
+// the module), tells it each position's shift and what every level code and escape is
+// worth.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <vector>
 
+#include "tavi-jade.h"
 #include "yuv-picture.h"
 
 namespace tools {
@@ -30,6 +33,11 @@ struct BayerMosaic {
 };
 
 BayerMosaic MosaicFromPicture(const YuvPicture& picture);
+
+// The decoding table the module builds when a camera of the type opens with the mode
+// byte: through the host and the module it loaded, as a camera's work table
+// (jade-module-table.cpp). Null when the module has no Jade or Onyx record for the type.
+std::unique_ptr<jade_table> ModuleJadeTable(const JadeEncoding& encoding);
 
 struct JadeFrame {
     int bandlength = 0;

@@ -73,7 +73,7 @@ struct Reconstruction {
 
     Reconstruction(u32 dc, bool flat)
     {
-        const s32 product = 31684 * s32(dc);
+        const s32 product = DcScale * s32(dc);
         const s32 rounded = std::min<s32>(255, (product + (1 << 14)) >> AccumulatorShift);
         acc.fill(flat ? rounded << AccumulatorShift : product);
     }
@@ -111,7 +111,7 @@ double Mean(const BlockSamples& samples, double gain)
     return sum / 16 * gain;
 }
 
-u32 DcFor(double value) { return u32(std::clamp(std::lround(value * Scale / 31684), 0L, 511L)); }
+u32 DcFor(double value) { return u32(std::clamp(std::lround(value * Scale / DcScale), 0L, 511L)); }
 
 std::optional<BlockCoding> Finish(BlockCoding coding, const Reconstruction& result, const BlockTarget& target)
 {

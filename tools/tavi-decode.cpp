@@ -45,17 +45,6 @@ int Fail(const std::string& message, int status)
     return tools::Report(tools::Refuse("tavi-decode", message, status));
 }
 
-// The family's ROM table words in index order, one a line, as six octal digits.
-int PrintRom(const std::string& family)
-{
-    const bool jade = family == "jade";
-    const u32* words = jade ? &JadeRomTable[0][0][0][0] : &OnyxRomTable[0][0][0][0];
-    const std::size_t count = jade ? sizeof JadeRomTable / sizeof(u32) : sizeof OnyxRomTable / sizeof(u32);
-    for (std::size_t at = 0; at < count; ++at)
-        std::printf("%06o\n", words[at]);
-    return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : Fail("cannot write the table: " + tools::SystemReason(), tools::ExitFileError);
-}
-
 // The module stays loaded for the whole run, as it would beside the host driver.
 struct LoadedModule {
     int result = host::LoadModule();
@@ -65,6 +54,24 @@ struct LoadedModule {
             host::UnloadModule();
     }
 };
+
+// The family's ROM table words in index order, one a line, as six octal digits: the
+// table of the module the host loaded.
+int PrintRom(const std::string& family)
+{
+    const LoadedModule module;
+    if (module.result != 0)
+        return Fail("cannot load the module " + host::DefaultModulePath() + ": " + host::LoadError(),
+                    tools::ExitFileError);
+    const bool jade = family == "jade";
+    const auto* words = static_cast<const u32*>(host::ModuleSymbol(jade ? "JadeRomTable" : "OnyxRomTable"));
+    if (!words)
+        return Fail("the loaded module has no " + family + " ROM table", tools::ExitFileError);
+    const std::size_t count = std::size_t(jade ? JadeCompressionIndexes : OnyxCompressionIndexes) * 2 * 16 * 8;
+    for (std::size_t at = 0; at < count; ++at)
+        std::printf("%06o\n", words[at]);
+    return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : Fail("cannot write the table: " + tools::SystemReason(), tools::ExitFileError);
+}
 
 int Decode(const DecodeRequest& request)
 {

@@ -32,7 +32,8 @@ void Require(bool condition, const char* what)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    Require(host::LoadModule() == 0, "cannot load the module");
+    // FUZZ_MODULE_PATH: the module file with its desktop sections, or the plain path alone.
+    Require(host::LoadModule(FUZZ_MODULE_PATH) == 0, "cannot load the module");
     served = tools::ServedByHost();
     return 0;
 }

@@ -35,7 +35,8 @@ int LeastBandLength(const std::string& family, int camera_param)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    if (host::LoadModule() != 0) {
+    // FUZZ_MODULE_PATH: the module file with its desktop sections, or the plain path alone.
+    if (host::LoadModule(FUZZ_MODULE_PATH) != 0) {
         std::fprintf(stderr, "cannot load the module: %s\n", host::LoadError().c_str());
         std::abort();
     }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "jade-encoder.h"
+#include "module-loader.h"
 #include "opal-encoder.h"
 #include "test-picture.h"
 
@@ -81,6 +82,11 @@ int main(int argc, char** argv)
     if (argc != 3) {
         std::fprintf(stderr, "usage: make_fuzz_seeds Opal|Jade|Onyx|arguments DIR\n");
         return 2;
+    }
+    // The Jade encoder takes its camera table from the module the host loads.
+    if (host::LoadModule() != 0) {
+        std::fprintf(stderr, "cannot load the module: %s\n", host::LoadError().c_str());
+        return 1;
     }
     const std::string family = argv[1];
     if (family == "Opal")

@@ -1,5 +1,6 @@
 // The bit stream of a hand-built band, as the cameras send it: byte 0 unused, then
-// bits least significant first. Each family's band builder adds its own fields.
+// bits least significant first, written by the encoders' bit writer. Each family's
+// band builder adds its own fields.
 #pragma once
 
 #include <algorithm>
@@ -7,47 +8,40 @@
 #include <string>
 #include <vector>
 
+#include "band-writer.h"
+
 template <typename Builder>
 class BandBitWriter {
 public:
     // A field of `count` bits, its bit 0 first.
     Builder& Field(unsigned value, unsigned count)
     {
-        for (unsigned i = 0; i < count; ++i)
-            Bit((value >> i) & 1);
+        writer_.Field(value, count);
         return Self();
     }
     // A code as written in the code list, first bit first.
     Builder& Code(const std::string& bits)
     {
-        for (const char bit : bits)
-            Bit(bit == '1');
+        writer_.Code(bits.c_str());
         return Self();
     }
     Builder& Bit(bool set)
     {
-        if (bits_ % 8 == 0)
-            bytes_.push_back(0);
-        if (set)
-            bytes_.back() |= std::uint8_t(1u << (bits_ % 8));
-        ++bits_;
+        writer_.Bit(set);
         return Self();
     }
 
-    // The band padded with `fill` bytes to `size`.
+    // The band padded with `fill` bytes to `size` (never cut).
     std::vector<std::uint8_t> Bytes(std::size_t size, std::uint8_t fill = 0) const
     {
-        std::vector<std::uint8_t> bytes = bytes_;
-        bytes.resize(std::max(size, bytes.size()), fill);
-        return bytes;
+        return writer_.Bytes(std::max(size, writer_.UsedBytes()), fill);
     }
-    std::size_t BitCount() const { return bits_; }
+    std::size_t BitCount() const { return writer_.BitCount(); }
     // Bytes that hold a written bit, byte 0 included.
-    std::size_t UsedBytes() const { return bytes_.size(); }
+    std::size_t UsedBytes() const { return writer_.UsedBytes(); }
 
 private:
     Builder& Self() { return static_cast<Builder&>(*this); }
 
-    std::vector<std::uint8_t> bytes_{0};  // byte 0 is never read
-    std::size_t bits_ = 8;
+    tools::BandWriter writer_;
 };

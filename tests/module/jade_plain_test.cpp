@@ -1,5 +1,5 @@
 // The module's Jade and Onyx decoders against the plain decoders they were before
-// their speed work (bench/plain_jade.cpp), byte for byte over the whole output frame:
+// their speed work (reference/plain_jade.cpp), byte for byte over the whole output frame:
 // noise bands reach every code, escape, position wrap, accumulator overflow and the
 // band's end; encoded frames reach the sparse blocks of natural pictures. The view is
 // wider and taller than the picture, so a write outside it shows too.
@@ -10,6 +10,7 @@
 
 #include "jade-encoder.h"
 #include "jade_decode_fixture.h"
+#include "module_fixture.h"
 #include "plain_jade.h"
 #include "test-picture.h"
 
@@ -99,7 +100,8 @@ struct EncodedCase {
     int flags;
 };
 
-class JadePlainEncodedTest : public ::testing::TestWithParam<EncodedCase> {};
+// The encoder takes its camera table from the module the host has loaded.
+class JadePlainEncodedTest : public LinkedModuleTest, public ::testing::WithParamInterface<EncodedCase> {};
 
 TEST_P(JadePlainEncodedTest, DecodesAsThePlainDecoder)
 {

@@ -180,7 +180,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<FrameEndCase>& info) { return std::string(info.param.name); });
 
 // The decoder against the per-coefficient decoder it replaced (kept in
-// bench/plain_opal.h as the benchmarks' baseline), on random frames of every layout,
+// reference/plain_opal.h as the benchmarks' baseline), on random frames of every layout,
 // camera_param class and band length, whose bands run into their budget anywhere. The
 // frame is followed by zero bytes, which the module supplies past the frame's end and
 // the plain decoder reads.

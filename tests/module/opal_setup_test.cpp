@@ -1,9 +1,16 @@
 // The Opal set-up: the camera's work table and the module-wide tables of the first init.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
+#include <vector>
 
 #include "module_fixture.h"
 #include "plain_opal.h"
@@ -70,6 +77,67 @@ TEST(OpalInitDeathTest, NullWorkTableBuildsNoTables)
         std::_Exit(empty ? 0 : 1);
     };
     EXPECT_EXIT(initWithNullTable(), ::testing::ExitedWithCode(0), "");
+}
+
+// The module-wide tables as they stand complete: the sign-magnitude rows, built last,
+// from the last entry back, then the DC-only samples.
+bool TablesComplete()
+{
+    for (s32 n = 8; n >= 1; --n)
+        for (s32 v = 0; v < 512; ++v) {
+            const s32 magnitude = v & ((1 << n) - 1);
+            if (opal::table_val[n][v] != ((v >> n) & 1 ? -magnitude : magnitude))
+                return false;
+        }
+    for (s32 i = 0; i < 512; ++i) {
+        const s32 rounded = std::min(255, (31684 * i + 16384) >> 15);
+        if (opal::value0coef[i] != rounded << 15)
+            return false;
+    }
+    return true;
+}
+
+// Two cameras' first inits at once, with no lock: whichever returns first or second,
+// each finds the tables complete when its init returns. Each round runs in a fresh
+// process of its own, where the tables are still empty; camera 0 runs in this thread
+// and camera 1 in another.
+TEST(OpalInitDeathTest, TwoFirstInitsAtOnceEachReturnWithCompleteTables)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto rounds = [] {
+        for (int round = 0; round < 200; ++round) {
+            const pid_t child = fork();
+            if (child == 0) {
+                std::vector<u8> tables[2] = {std::vector<u8>(opal::TableSize), std::vector<u8>(opal::TableSize)};
+                std::atomic<int> ready{0};
+                std::atomic<bool> complete[2] = {false, false};
+                // In odd rounds camera 1 starts as soon as InitDone is set, which is when
+                // a flag published too early would send it off with half-built tables.
+                const bool on_flag = round % 2 == 1;
+                const auto first_init = [&](int camera) {
+                    ready.fetch_add(1);
+                    while (ready.load() < 2) {
+                    }
+                    if (camera == 1 && on_flag)
+                        while (__atomic_load_n(&opal::InitDone, __ATOMIC_RELAXED) == 0) {
+                        }
+                    tavix_init_decompress_Opal(645, camera, nullptr, tables[camera].data());
+                    complete[camera] = TablesComplete();
+                };
+                std::thread other(first_init, 1);
+                first_init(0);
+                other.join();
+                std::_Exit(opal::InitDone == 1 && complete[0] && complete[1] ? 0 : 1);
+            }
+            int status = 0;
+            if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+                std::fprintf(stderr, "round %d: an init returned before the tables were complete\n", round);
+                std::_Exit(1);
+            }
+        }
+        std::_Exit(0);
+    };
+    EXPECT_EXIT(rounds(), ::testing::ExitedWithCode(0), "");
 }
 
 class OpalTablesTest : public LinkedModuleTest {

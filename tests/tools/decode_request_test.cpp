@@ -34,7 +34,7 @@ TEST(DecodeArgumentsTest, DefaultsFillWhatIsNotGiven)
     EXPECT_EQ(request.offset.x, 0);
     EXPECT_EQ(request.flags, 1);
     EXPECT_EQ(request.camera_param, 0);
-    EXPECT_EQ(request.mode_byte, 0);
+    EXPECT_EQ(request.mode_byte, tools::DefaultModeByte);
     EXPECT_EQ(request.fill, 0);
     EXPECT_FALSE(request.frames.has_value());
     EXPECT_EQ(request.input, "in.raw");

@@ -71,6 +71,8 @@ TEST_P(TaviEncodeJadeTest, WritesFramesTaviDecodeReadsBack)
 INSTANTIATE_TEST_SUITE_P(
     Forms, TaviEncodeJadeTest,
     ::testing::Values(ToolCase{"JadePlanar", "--type 680 --level 4", "--type 680 --mode-byte 4 --flags 1"},
+                      // Both tools' default mode byte is the same.
+                      ToolCase{"JadeDefaultModeByte", "--type 690", "--type 690 --flags 1"},
                       ToolCase{"OnyxPlanarDc7", "--type 730 --mode-byte 8 --level 2",
                                "--type 730 --mode-byte 8 --flags 1"},
                       ToolCase{"JadeBayer", "--type 675 --mode-byte 2 --level 6 --bayer",

@@ -6,112 +6,19 @@
 #include "plain_jade.h"
 
 #include "plain_bit_reader.h"
+#include "tavi-jade-format.h"
 #include "tavi-layout.h"
 
 namespace plain {
 namespace {
 
-// [zigzag position][4 * block row + block column]: the product a unit coefficient at
-// the position adds to that sample. Position 0 never carries a coefficient of its own.
-constexpr u32 dwMulIdx[16][16] = {
-    {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
-    {0, 1, 2, 3, 0, 1, 2, 3, 0, 1, 2, 3, 0, 1, 2, 3},
-    {0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3},
-    {4, 4, 4, 4, 5, 5, 5, 5, 5, 5, 5, 5, 4, 4, 4, 4},
-    {6, 7, 8, 9, 7, 10, 11, 8, 8, 11, 10, 7, 9, 8, 7, 6},
-    {4, 5, 5, 4, 4, 5, 5, 4, 4, 5, 5, 4, 4, 5, 5, 4},
-    {1, 3, 0, 2, 1, 3, 0, 2, 1, 3, 0, 2, 1, 3, 0, 2},
-    {0, 3, 3, 0, 1, 2, 2, 1, 2, 1, 1, 2, 3, 0, 0, 3},
-    {0, 1, 2, 3, 3, 2, 1, 0, 3, 2, 1, 0, 0, 1, 2, 3},
-    {1, 1, 1, 1, 3, 3, 3, 3, 0, 0, 0, 0, 2, 2, 2, 2},
-    {7, 10, 11, 8, 9, 8, 7, 6, 6, 7, 8, 9, 8, 11, 10, 7},
-    {4, 5, 5, 4, 5, 4, 4, 5, 5, 4, 4, 5, 4, 5, 5, 4},
-    {7, 9, 6, 8, 10, 8, 7, 11, 11, 7, 8, 10, 8, 6, 9, 7},
-    {1, 3, 0, 2, 2, 0, 3, 1, 2, 0, 3, 1, 1, 3, 0, 2},
-    {1, 2, 2, 1, 3, 0, 0, 3, 0, 3, 3, 0, 2, 1, 1, 2},
-    {10, 8, 7, 11, 8, 6, 9, 7, 7, 9, 6, 8, 11, 7, 8, 10},
-};
+using jade_format::CodeEntry;
+using jade_format::dwMulIdx;
+using tavi::CodeEscape;
+using tavi::CodeLevel;
 
-// The AC codes, first bit first, and the lookup by the next six bits of the stream.
-enum CodeKind : u8 { LevelCode = 0, EscapeCode = 1, EndOfBlock = 2 };
-
-struct AcCode {
-    const char* bits;
-    CodeKind kind;
-    u8 run;
-    u8 levelIndex;  // multipliers +1, +2, +3, +4, -1, -2, -3, -4
-};
-
-constexpr AcCode AcCodes[] = {
-    {"00", EndOfBlock, 0, 0},  {"100", LevelCode, 1, 0},   {"101", LevelCode, 1, 4},
-    {"0100", LevelCode, 1, 1}, {"0101", LevelCode, 1, 5},  {"111", EscapeCode, 0, 0},
-    {"01100", LevelCode, 1, 2}, {"01101", LevelCode, 1, 6}, {"11010", LevelCode, 2, 0},
-    {"11011", LevelCode, 2, 4}, {"01110", LevelCode, 3, 0}, {"01111", LevelCode, 3, 4},
-    {"110000", LevelCode, 1, 3}, {"110001", LevelCode, 1, 7}, {"110010", LevelCode, 2, 1},
-    {"110011", LevelCode, 2, 5},
-};
-
-// kind, length in bits, run, 16 times the level-code index; escape and end of block
-// keep 0 in the last three.
-struct CodeEntry {
-    u8 kind;
-    u8 length;
-    u8 run;
-    u8 level16;
-};
-
-// A code of L bits: its pattern as the reader sees it (first bit as bit 0) and L.
-struct CodeBits {
-    u32 pattern;
-    u32 length;
-};
-
-constexpr CodeBits BitsOf(const AcCode& code)
-{
-    CodeBits bits{0, 0};
-    for (; code.bits[bits.length]; ++bits.length)
-        bits.pattern |= u32(code.bits[bits.length] - '0') << bits.length;
-    return bits;
-}
-
-constexpr bool Prefixes(const AcCode& code, u32 index)
-{
-    const CodeBits bits = BitsOf(code);
-    return (index & ((1u << bits.length) - 1)) == bits.pattern;
-}
-
-constexpr bool EveryIndexHasOneCode()
-{
-    for (u32 index = 0; index < 64; ++index) {
-        s32 covering = 0;
-        for (const AcCode& code : AcCodes)
-            covering += Prefixes(code, index) ? 1 : 0;
-        if (covering != 1)
-            return false;
-    }
-    return true;
-}
-static_assert(EveryIndexHasOneCode(), "the codes form a complete prefix code of at most 6 bits");
-
-struct CodeTable {
-    CodeEntry entry[64];
-};
-
-constexpr CodeTable BuildCodeTable()
-{
-    CodeTable built{};
-    for (u32 index = 0; index < 64; ++index)
-        for (const AcCode& code : AcCodes) {
-            if (!Prefixes(code, index))
-                continue;
-            built.entry[index] = code.kind == LevelCode
-                                     ? CodeEntry{code.kind, u8(BitsOf(code).length), code.run, u8(16 * code.levelIndex)}
-                                     : CodeEntry{code.kind, 0, 0, 0};
-        }
-    return built;
-}
-
-constexpr CodeTable table = BuildCodeTable();
+// The AC codes' lookup by the next six bits of the stream, as the module builds it.
+constexpr jade_format::CodeTable table = jade_format::BuildCodeTable();
 
 // The decoding state that stays fixed for one pass of one band.
 struct PassTables {
@@ -161,11 +68,11 @@ void DecodeBlock(TaviBitReader& in, const PassTables& pass, u32* acc)
         in.Fill(16);
         const CodeEntry code = table.entry[in.bits & 63];
         u32 row;
-        if (code.kind == LevelCode) {
+        if (code.kind == CodeLevel) {
             m = (m + code.run) & 15;
             row = levels[code.level16 >> 4][m];
             in.Drop(code.length);
-        } else if (code.kind == EscapeCode) {
+        } else if (code.kind == CodeEscape) {
             m = (m + 1 + (in.bits >> 3 & 15)) & 15;
             if (m == 0) {
                 in.Drop(PositionZeroEscapeBits);

@@ -18,7 +18,9 @@ namespace {
 bool tablesBuilt = false;
 
 // The basis weight products that multiply holds, in its order.
-constexpr s32 WeightProducts[6] = {178 * 178, 178 * 237, 178 * 98, 237 * 237, 237 * 98, 98 * 98};
+constexpr s32 WeightProducts[6] = {tavi::BasisEven * tavi::BasisEven, tavi::BasisEven * tavi::BasisHigh,
+                                   tavi::BasisEven * tavi::BasisLow,  tavi::BasisHigh * tavi::BasisHigh,
+                                   tavi::BasisHigh * tavi::BasisLow,  tavi::BasisLow * tavi::BasisLow};
 
 u8 LowestSetBit(u32 step)
 {
@@ -28,17 +30,10 @@ u8 LowestSetBit(u32 step)
     return 0;
 }
 
-// The module defines its scan order and weights in its own object, out of reach of
-// constant expressions here: this copy has its own, kept honest by the benchmark's
-// frame comparison.
-constexpr u8 RowFrequency[16] = {0, 0, 1, 2, 1, 0, 0, 1, 2, 3, 3, 2, 1, 2, 3, 3};
-constexpr u8 ColumnFrequency[16] = {0, 1, 0, 0, 1, 2, 3, 2, 1, 0, 1, 2, 3, 3, 2, 3};
-constexpr s32 Weights[4][4] = {
-    {178, 178, 178, 178},
-    {237, 98, -98, -237},
-    {178, -178, -178, 178},
-    {98, -237, 237, -98},
-};
+// The scan order and weights the families share (tavi-coefficients.h).
+constexpr const auto& RowFrequency = tavi::ScanU;
+constexpr const auto& ColumnFrequency = tavi::ScanV;
+constexpr const auto& Weights = tavi::Basis;
 
 // A coefficient at scan position P adds Weights[u][r] * Weights[v][c] times its value to
 // accumulator 4r + c. Each such product is one of the six of a multiply entry, with a
