@@ -10,7 +10,7 @@
 #include <cstring>
 
 #include "pixel_runs.h"
-#include "sepia.h"
+#include "effect_forms.h"
 
 namespace {
 
@@ -48,42 +48,17 @@ struct Blue {
     }
 };
 
-// Grey: the screen word of every byte sum b0 + b1 + b2, (sum / 3) in all three
-// colours. 766 words, 3 KiB.
-constexpr std::array<std::uint32_t, 3 * 255 + 1> kGreyOfSum = [] {
-    std::array<std::uint32_t, 3 * 255 + 1> table{};
-    for (std::uint32_t sum = 0; sum < table.size(); ++sum)
-        table[sum] = sum / 3 * 0x010101u;
-    return table;
-}();
-
-// The grey word of a byte sum held at bits 16..31 of `placed`, whose lower half
-// is below 2^14: placed >> 14 is then the sum's byte offset in the table,
-// which the handheld's load shifts for free.
-std::uint32_t GreyOfPlacedSum(const std::uint32_t* table, std::uint32_t placed)
+// Eight pixels a pass: the loop's own instructions shared by eight.
+void ConvertGreyRow(const std::uint8_t* __restrict source, std::uint32_t* __restrict target)
 {
-    return *reinterpret_cast<const std::uint32_t*>(reinterpret_cast<const std::uint8_t*>(table) + (placed >> 14));
-}
-
-// Four grey pixels from three words. Two bytes 16 bits apart, x = a + c << 16,
-// times 0x10001 hold a + c at bits 16..31 with a below them; a third byte
-// added at bit 16 by the same multiply-accumulate completes the sum. The
-// middle word's bytes add pairwise in its two halves, t = (A + B) + (C + D) << 16,
-// which gives the second pixel two of its bytes and the third two of its.
-struct Grey {
-    const std::uint32_t* table = pixels::Held(kGreyOfSum.data());
-    std::uint32_t pairs = pixels::Held(0x00010001u);
-
-    std::uint32_t Pixel(const std::uint8_t* p) const { return table[p[0] + p[1] + p[2]]; }
-    Quad Group(Words w, Masks m) const
-    {
-        const std::uint32_t middle = (w.w1 & m.outer) + (w.w1 >> 8 & m.outer);
-        return {GreyOfPlacedSum(table, (w.w0 & m.outer) * pairs + (w.w0 << 8 & m.byte2)),
-                GreyOfPlacedSum(table, (w.w0 >> 8 & m.byte2) + (middle << 16)),
-                table[(w.w2 & 0x000000FFu) + (middle >> 16)],
-                GreyOfPlacedSum(table, (w.w2 >> 8 & m.outer) * pairs + (w.w2 & m.byte2))};
+    const grey::ByBytes form;
+    static_assert(kWidth % 8 == 0);
+    for (int x = 0; x < kWidth; x += 8, source += 24, target += 8) {
+#pragma GCC unroll 8
+        for (int i = 0; i < 8; ++i)
+            target[i] = form.Pixel(source + 3 * i);
     }
-};
+}
 
 // Sixteen pixels a pass share the loop's own instructions; the empty
 // statements between them keep the compiler from interleaving them, which
@@ -154,7 +129,12 @@ void ConvertFrame(const std::uint8_t* frame, std::uint32_t* pixels, int effect, 
 {
     auto* bytes = reinterpret_cast<std::uint8_t*>(pixels);
     switch (effect) {
-    case EFFECT_GREY: ConvertWordRows<Grey>(frame, bytes, pitch); break;
+    case EFFECT_GREY:
+        if constexpr (kHandheldForms)
+            ConvertWordRows<grey::ByWords>(frame, bytes, pitch);
+        else
+            ConvertRows<ConvertGreyRow>(frame, bytes, pitch);
+        break;
     case EFFECT_RED: ConvertWordRows<Red>(frame, bytes, pitch); break;
     case EFFECT_GREEN: ConvertWordRows<Green>(frame, bytes, pitch); break;
     case EFFECT_BLUE: ConvertWordRows<Blue>(frame, bytes, pitch); break;
@@ -167,7 +147,7 @@ void ConvertFrame(const std::uint8_t* frame, std::uint32_t* pixels, int effect, 
 std::size_t EffectTableBytes(int effect)
 {
     switch (effect) {
-    case EFFECT_GREY: return sizeof kGreyOfSum;
+    case EFFECT_GREY: return sizeof grey::kGreyOfSum;
     case EFFECT_SEPIA: return sepia::Shipped::kTableBytes;
     default: return 0;
     }

@@ -1,16 +1,71 @@
-// Sepia's two forms, bit-exact with each other: products for the handheld,
-// whose processor multiplies and accumulates in one instruction, and shares
-// looked up in tables for the desktop, whose processors load from the cache
-// faster than they multiply. Red and green are weighted byte sums / 1000 kept
-// to their low 8 bits; blue is 64 * (b0 + 2 * b1 + b2) / 1000, never above 65.
+// The effects that divide, each in two forms that give the same screen words:
+// one for the handheld, whose processor loads several words and multiplies and
+// accumulates in one instruction each, and one for the desktop, whose
+// processors load bytes and tables from the cache faster than they multiply.
+// The desktop's tests check both forms.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 #include "pixel_runs.h"
 
+// Whether this build is the handheld's, whose forms it then ships.
+#if defined(__arm__)
+constexpr bool kHandheldForms = true;
+#else
+constexpr bool kHandheldForms = false;
+#endif
+
+namespace grey {
+
+// The screen word of every byte sum b0 + b1 + b2, (sum / 3) in all three
+// colours. 766 words, 3 KiB.
+constexpr std::array<std::uint32_t, 3 * 255 + 1> kGreyOfSum = [] {
+    std::array<std::uint32_t, 3 * 255 + 1> table{};
+    for (std::uint32_t sum = 0; sum < table.size(); ++sum)
+        table[sum] = sum / 3 * 0x010101u;
+    return table;
+}();
+
+// The desktop's: three bytes added.
+struct ByBytes {
+    std::uint32_t Pixel(const std::uint8_t* p) const { return kGreyOfSum[p[0] + p[1] + p[2]]; }
+};
+
+// The handheld's: four pixels from three words (pixels::ConvertRun). Two
+// bytes 16 bits apart, x = a + c << 16, times 0x10001 hold a + c at bits
+// 16..31 with a below them; a third byte added at bit 16 by the same
+// multiply-accumulate completes the sum. The middle word's bytes add pairwise
+// in its two halves, (A + B) + (C + D) << 16, which gives the second pixel two
+// of its bytes and the third two of its.
+struct ByWords {
+    const std::uint32_t* table = pixels::Held(kGreyOfSum.data());
+    std::uint32_t pairs = pixels::Held(0x00010001u);
+
+    std::uint32_t Pixel(const std::uint8_t* p) const { return table[p[0] + p[1] + p[2]]; }
+    pixels::Quad Group(pixels::Words w, pixels::Masks m) const
+    {
+        const std::uint32_t middle = (w.w1 & m.outer) + (w.w1 >> 8 & m.outer);
+        return {OfPlacedSum((w.w0 & m.outer) * pairs + (w.w0 << 8 & m.byte2)),
+                OfPlacedSum((w.w0 >> 8 & m.byte2) + (middle << 16)), table[(w.w2 & 0x000000FFu) + (middle >> 16)],
+                OfPlacedSum((w.w2 >> 8 & m.outer) * pairs + (w.w2 & m.byte2))};
+    }
+    // The grey word of a byte sum held at bits 16..31 of `placed`, whose lower
+    // half is below 2^14: placed >> 14 is then the sum's byte offset in the
+    // table, which the handheld's load shifts for free.
+    std::uint32_t OfPlacedSum(std::uint32_t placed) const
+    {
+        return *reinterpret_cast<const std::uint32_t*>(reinterpret_cast<const std::uint8_t*>(table) + (placed >> 14));
+    }
+};
+
+}  // namespace grey
+
+// Sepia: red and green are weighted byte sums / 1000 kept to their low 8
+// bits; blue is 64 * (b0 + 2 * b1 + b2) / 1000, never above 65.
 namespace sepia {
 
 struct Weights {
@@ -105,10 +160,6 @@ struct ByShares {
     }
 };
 
-#if defined(__arm__)
-using Shipped = ByProducts;
-#else
-using Shipped = ByShares;
-#endif
+using Shipped = std::conditional_t<kHandheldForms, ByProducts, ByShares>;
 
 }  // namespace sepia
