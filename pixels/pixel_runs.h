@@ -66,12 +66,12 @@ struct Natural {
     }
 };
 
-#if defined(__arm__)
-// The handheld's processor loads three words, and stores four, with one
-// instruction each (ldm, stm) and steps the pointer in the same instruction.
-// They fill and empty registers in ascending order of their numbers, which
-// the compiler does not promise for ordinary variables, so the registers are
-// named here.
+#if defined(__arm__) && !defined(__thumb__)
+// The handheld's processor, in ARM state, loads three words and stores four
+// with one instruction each (ldm, stm), stepping the pointer in the same
+// instruction. They fill and empty registers in ascending order of their
+// numbers, which the compiler does not promise for ordinary variables, so the
+// registers are named here.
 inline Words LoadWords(const AliasedWord*& words)
 {
     register std::uint32_t w0 asm("r4");
