@@ -100,12 +100,13 @@ struct ByProducts {
     static_assert(3 * 255 < 2 * (1u << 24) / 1000);
 
     // Each factor in a register of its own: the multiplier takes no immediate.
-    Weights red = Held(kRedWeights);
-    Weights green = Held(kGreenWeights);
+    Weights red = Factors(kRedWeights);
+    Weights green = Factors(kGreenWeights);
     const std::uint8_t* blue = pixels::Held(kBlueOfSum.data());
+    // In a register, the mask takes green's shift with it in one instruction.
     std::uint32_t byte2 = pixels::Held(0x00FF0000u);
 
-    static Weights Held(Weights w)
+    static Weights Factors(Weights w)
     {
         return {pixels::Held(Scaled(w.w0, 24)), pixels::Held(Scaled(w.w1, 24)), pixels::Held(Scaled(w.w2, 24))};
     }
