@@ -1,80 +1,88 @@
 #!/usr/bin/env bash
-# Instructions per pixel of the handheld's per-pixel routines and frame decoders:
-# small drivers cross-built for 32-bit ARM as the handheld build is (-O2
-# -march=armv4t), run under qemu-user, which logs one line per executed
-# instruction with -singlestep -d exec,nochain. The log goes through a pipe into a
-# line count, never onto the disk. A routine's count is its run minus a run of the
-# same driver that sets up alike and runs nothing.
+# Instructions per pixel of the handheld's per-pixel routines and frame decoders,
+# counted on the handheld build's own code: drivers built there, run under
+# qemu-user, which logs one line per executed instruction with -singlestep -d
+# exec,nochain. The log goes through a pipe into a line count, never onto the disk.
+# A routine's count is its run minus a run of the same driver that sets up alike
+# and runs nothing.
 #
-#   count_instructions.sh [--short] [--jpeg MATCHER SYSROOT] SOURCE_DIR WORK_DIR
+#   count_instructions.sh [--short] [--jpeg MATCHER JPEG_SYSROOT] [--compiler CXX]
+#                         [--flags FLAGS] DRIVERS SYSROOT WORK_DIR
+#
+# DRIVERS is the handheld build's folder of count drivers: pixels-driver (the
+# per-pixel routines as the programs link them), opal-driver and jade-driver
+# (which encode the decoder rows' frames) and tavix-armv4t (the module's
+# freestanding program, which decodes them with the shipped tavix.o through its
+# records, on qemu's ARMv4T model). SYSROOT holds the libraries the drivers load.
 #
 # Prints the table as Markdown, ready for the README: instructions per pixel of
 # each routine (and of its plain version), its target, and the bytes of lookup
-# tables it reads per frame (the handheld's data cache is 16 KiB). Each decoder
-# row has beside it Debian's armel libturbojpeg decoding a 4:2:0 JPEG of the same
-# picture into YUV planes, at the lowest quality whose luma PSNR reaches the
-# decoder's frame (of the whole mosaic for Bayer output), and the ratio of the two.
-# MATCHER is the host's matched_jpeg, which writes that JPEG; SYSROOT is where
-# the armel library is unpacked (cmake/arm-sysroot.sh --jpeg, when it is not
-# there yet). Without --jpeg, or when the library cannot be fetched, the JPEG
-# columns say n/a. The frame that MATCHER decodes on the desktop must hash as
-# the one the driver decodes on ARM.
+# tables it reads per frame (the handheld's data cache is 16 KiB), then a line
+# with FLAGS, the handheld build's code generation. Each decoder row has beside it
+# Debian's armel libturbojpeg decoding a 4:2:0 JPEG of the same picture into YUV
+# planes, at the lowest quality whose luma PSNR reaches the decoder's frame (of the
+# whole mosaic for Bayer output), and the ratio of the two. MATCHER is the desktop
+# build's matched_jpeg, which writes that JPEG; JPEG_SYSROOT is where the armel
+# library is unpacked (cmake/arm-sysroot.sh --jpeg, when it is not there yet), and
+# CXX (with FLAGS) builds the driver that decodes with it. Without --jpeg, or when
+# the matcher or the library is missing, the JPEG columns say n/a. The frame that
+# MATCHER decodes on the desktop must hash as the one decoded on ARM.
 #
 # --short (for CI) counts only the optimised routines, after checking that each
 # gives its plain version's output on ARM, and the decoder rows marked "short";
-# each decoder driver also runs its first row once, uncounted, so that a driver
+# each frame driver also prepares its first row once, uncounted, so that a driver
 # without a counted row keeps working too.
 #
 # Fails when an output differs, a driver fails, a JPEG was matched to another
 # frame than the counted one or a routine's tables outgrow the cache; a figure
-# over its target is marked. Exits with 77 when the cross compiler or qemu-arm
-# is missing.
+# over its target is marked. Exits with 77 when qemu-arm is missing.
 set -euo pipefail
 
 short=0
 matcher=""
 jpeg_sysroot=""
-while [ $# -gt 2 ]; do
+cxx=""
+flags=""
+while [ $# -gt 3 ]; do
     case "$1" in
     --short) short=1; shift ;;
     --jpeg) matcher=$2; jpeg_sysroot=$3; shift 3 ;;
+    --compiler) cxx=$2; shift 2 ;;
+    --flags) flags=$2; shift 2 ;;
     *) break ;;
     esac
 done
-if [ $# -ne 2 ]; then
-    echo "usage: $0 [--short] [--jpeg MATCHER SYSROOT] SOURCE_DIR WORK_DIR" >&2
+if [ $# -ne 3 ]; then
+    echo "usage: $0 [--short] [--jpeg MATCHER JPEG_SYSROOT] [--compiler CXX] [--flags FLAGS] DRIVERS SYSROOT WORK_DIR" >&2
     exit 2
 fi
-source_dir=$(cd "$1" && pwd)
-work_dir=$2
-cxx=${ORVEL_ARM_CXX:-arm-linux-gnueabi-g++}
+drivers=$(cd "$1" && pwd)
+sysroot=$2
+work_dir=$3
+source_dir=$(cd "$(dirname "$0")/.." && pwd)
 qemu=${ORVEL_QEMU_ARM:-qemu-arm}
 cache_bytes=16384
-arm_flags=(-std=c++20 -O2 -march=armv4t -Wall -Wextra -Wno-psabi)
+read -r -a code_flags <<<"$flags"
 
-for tool in "$cxx" "$qemu"; do
-    if ! command -v "$tool" >/dev/null; then
-        echo "$tool is not installed: nothing counted"
-        exit 77
-    fi
-done
+if ! command -v "$qemu" >/dev/null; then
+    echo "$qemu is not installed: nothing counted"
+    exit 77
+fi
+# The drivers built against the sysroot's C library, and the module's program,
+# which has none, on the ARMv4T model that stops at any newer instruction.
+linked=("$qemu" -L "$sysroot")
+module=("$qemu" -cpu ti925t)
 
-# The per-pixel routines' driver and its sources, relative to SOURCE_DIR. It
-# prints its routines with "list" (NAME PIXELS TABLE_BYTES TARGET, target 0 for
-# a plain baseline, named NAME_plain after its routine), runs one with "run
-# NAME" and none with "run none", and compares them with their plain versions
-# with "check".
-pixel_driver=(bench/instruction_count_driver.cpp photo/effects.cpp puzzle/draw_board.cpp
-              -Iphoto -Ipuzzle -Ipixels -Ibench)
-# The decoders' drivers: "prepare ARGUMENTS FILE" encodes the test picture into
-# FILE, "run FILE" decodes it once, "none FILE" sets up the same and decodes
-# nothing. matched_jpeg takes the driver's name and the same ARGUMENTS.
-declare -A decoder_drivers=(
-    [opal]="bench/opal_count_driver.cpp module/tavi-opal.cpp tools/opal-encoder.cpp
-            tools/test-picture.cpp tools/yuv-picture.cpp -Imodule -Itools"
-    [jade]="bench/jade_count_driver.cpp module/tavi-jade.cpp module/tavi-jade-rom.cpp module/tavi-opal.cpp
-            tools/jade-encoder.cpp tools/test-picture.cpp tools/yuv-picture.cpp -Imodule -Itools"
-)
+# The per-pixel routines' driver prints its routines with "list" (NAME PIXELS
+# TABLE_BYTES TARGET, target 0 for a plain baseline, named NAME_plain after its
+# routine), runs one with "run NAME" and none with "run none", and compares them
+# with their plain versions with "check".
+pixels_driver=$drivers/pixels-driver
+# The frame drivers: "prepare ARGUMENTS FILE" encodes the test picture into FILE;
+# the module's program decodes it once with "run FILE" and sets up the same and
+# decodes nothing with "none FILE". matched_jpeg takes the driver's name and the
+# same ARGUMENTS.
+module_program=$drivers/tavix-armv4t
 # Decoder rows: in the short form or not, driver, pixels, prepare arguments | row name.
 decoder_rows=(
     "full  opal 101376 1 | Opal 352×288 level 1 planar"
@@ -93,13 +101,6 @@ decoder_target=0.5
 
 mkdir -p "$work_dir"
 work_dir=$(cd "$work_dir" && pwd)
-
-# Builds a static driver from its sources: build NAME SOURCES_AND_FLAGS...
-build() {
-    local name=$1
-    shift
-    (cd "$source_dir" && "$cxx" "${arm_flags[@]}" -static "$@" -o "$work_dir/$name-driver")
-}
 
 # Counts the lines of qemu's log that start with "Trace". qemu writes the log a
 # line at a time; rather than wake for every line, the counter widens the pipe
@@ -122,9 +123,9 @@ trace_counter='
     $lines += () = $tail =~ /^Trace/mg;
     print "$lines\n";'
 
-# Executed instructions of one run: count [QEMU_OPTIONS] DRIVER ARGUMENTS...
+# Executed instructions of one run: count QEMU [QEMU_OPTIONS] DRIVER ARGUMENTS...
 count() {
-    "$qemu" -singlestep -d exec,nochain -D /dev/fd/3 "$@" 3>&1 >/dev/null | perl -e "$trace_counter"
+    "$1" -singlestep -d exec,nochain -D /dev/fd/3 "${@:2}" 3>&1 >/dev/null | perl -e "$trace_counter"
 }
 
 per_pixel() {  # per_pixel EXECUTED EMPTY PIXELS
@@ -144,14 +145,18 @@ row() {  # row ROUTINE PLAIN NOW TARGET TABLE_BYTES DB JPEG RATIO NOTE
 jpeg_missing=""
 jpeg_driver="$work_dir/jpeg-driver"
 if [ -z "$matcher" ]; then
-    jpeg_missing="no JPEG matcher in this build"
+    jpeg_missing="no JPEG matcher given"
+elif [ ! -x "$matcher" ]; then
+    jpeg_missing="no JPEG matcher at $matcher (build the desktop build's matched_jpeg)"
+elif [ -z "$cxx" ]; then
+    jpeg_missing="no compiler given for the JPEG driver"
 elif [ ! -e "$jpeg_sysroot/usr/include/turbojpeg.h" ] &&
      ! bash "$source_dir/cmake/arm-sysroot.sh" --jpeg "$jpeg_sysroot" >&2; then
     jpeg_missing="Debian's armel libturbojpeg could not be fetched"
 else
     # Linked dynamically as Debian ships it and bound at load, so that the
     # empty run loads the library as the decoding run does.
-    (cd "$source_dir" && "$cxx" "${arm_flags[@]}" -isystem "$jpeg_sysroot/usr/include" bench/jpeg_count_driver.cpp \
+    (cd "$source_dir" && "$cxx" -std=c++20 "${code_flags[@]}" -Wall -Wextra -Wno-psabi -isystem "$jpeg_sysroot/usr/include" bench/jpeg_count_driver.cpp \
         -L"$jpeg_sysroot/usr/lib/arm-linux-gnueabi" -lturbojpeg -static-libstdc++ -static-libgcc -Wl,-z,now \
         -o "$jpeg_driver")
 fi
@@ -164,8 +169,8 @@ jpeg_per_pixel() {  # jpeg_per_pixel FILE PIXELS QUALITY
     local key="$2-$3"
     if [ -z "${jpeg_counted[$key]:-}" ]; then
         local executed empty
-        executed=$(count -L "$jpeg_sysroot" "$jpeg_driver" run "$1")
-        empty=$(count -L "$jpeg_sysroot" "$jpeg_driver" none "$1")
+        executed=$(count "$qemu" -L "$jpeg_sysroot" "$jpeg_driver" run "$1")
+        empty=$(count "$qemu" -L "$jpeg_sysroot" "$jpeg_driver" none "$1")
         jpeg_counted[$key]=$(per_pixel "$executed" "$empty" "$2")
     fi
     echo "${jpeg_counted[$key]}"
@@ -175,25 +180,23 @@ status=0
 row routine plain now target "table bytes" dB JPEG "now / JPEG" note
 row --- --- --- --- --- --- --- --- ---
 
-build pixels "${pixel_driver[@]}"
-pixels_driver="$work_dir/pixels-driver"
-if [ $short = 1 ] && ! "$qemu" "$pixels_driver" check >&2; then
+if [ $short = 1 ] && ! "${linked[@]}" "$pixels_driver" check >&2; then
     status=1
 fi
-mapfile -t routines < <("$qemu" "$pixels_driver" list)
+mapfile -t routines < <("${linked[@]}" "$pixels_driver" list)
 declare -A listed
 for entry in "${routines[@]}"; do
     listed[${entry%% *}]=1
 done
-empty=$(count "$pixels_driver" run none)
+empty=$(count "${linked[@]}" "$pixels_driver" run none)
 for entry in "${routines[@]}"; do
     read -r routine pixels table_bytes target <<<"$entry"
     [ "$target" != 0 ] || continue
-    executed=$(count "$pixels_driver" run "$routine")
+    executed=$(count "${linked[@]}" "$pixels_driver" run "$routine")
     now=$(per_pixel "$executed" "$empty" "$pixels")
     plain=-
     if [ $short = 0 ] && [ -n "${listed[${routine}_plain]:-}" ]; then
-        executed=$(count "$pixels_driver" run "${routine}_plain")
+        executed=$(count "${linked[@]}" "$pixels_driver" run "${routine}_plain")
         plain=$(per_pixel "$executed" "$empty" "$pixels")
     fi
     note=""
@@ -207,32 +210,30 @@ for entry in "${routines[@]}"; do
     row "${routine//_/ }" "$plain" "$now" "≤ $target" "$table_bytes" - - - "$note"
 done
 
-declare -A built
+declare -A tried
 for entry in "${decoder_rows[@]}"; do
     read -r form driver pixels arguments <<<"${entry%% | *}"
     name=${entry#* | }
     read -r -a prepare <<<"$arguments"
     stem="$work_dir/${driver}-${arguments// /-}"
-    if [ -z "${built[$driver]:-}" ]; then
-        read -r -d '' -a sources <<<"${decoder_drivers[$driver]}" || true
-        build "$driver" "${sources[@]}"
-        built[$driver]=1
+    if [ -z "${tried[$driver]:-}" ]; then
+        tried[$driver]=1
         if [ $short = 1 ] && [ "$form" != short ]; then
-            "$qemu" "$work_dir/$driver-driver" prepare "${prepare[@]}" "$stem.bin" >/dev/null
-            "$qemu" "$work_dir/$driver-driver" run "$stem.bin" >/dev/null
+            "${linked[@]}" "$drivers/$driver-driver" prepare "${prepare[@]}" "$stem.bin" >/dev/null
+            "${module[@]}" "$module_program" run "$stem.bin" >/dev/null
         fi
     fi
     [ $short = 0 ] || [ "$form" = short ] || continue
-    "$qemu" "$work_dir/$driver-driver" prepare "${prepare[@]}" "$stem.bin" >/dev/null
-    executed=$(count "$work_dir/$driver-driver" run "$stem.bin")
-    empty=$(count "$work_dir/$driver-driver" none "$stem.bin")
+    "${linked[@]}" "$drivers/$driver-driver" prepare "${prepare[@]}" "$stem.bin" >/dev/null
+    executed=$(count "${module[@]}" "$module_program" run "$stem.bin")
+    empty=$(count "${module[@]}" "$module_program" none "$stem.bin")
     now=$(per_pixel "$executed" "$empty" "$pixels")
     db=n/a jpeg=n/a ratio=n/a note=""
     if [ -z "$jpeg_missing" ]; then
         matched=$("$matcher" "$driver" "${prepare[@]}" "$stem.jpg")
         read -r db quality _ matched_hash <<<"$matched"
         # The JPEG is matched to the frame counted on ARM, or the row is wrong.
-        counted_hash=$("$qemu" "$work_dir/$driver-driver" run "$stem.bin")
+        counted_hash=$("${module[@]}" "$module_program" run "$stem.bin")
         if [ "$counted_hash" != "$matched_hash" ]; then
             echo "$name: the ARM frame ($counted_hash) is not the one the JPEG was matched to ($matched_hash)" >&2
             status=1
@@ -247,4 +248,7 @@ for entry in "${decoder_rows[@]}"; do
     fi
     row "$name" - "$now" "≤ $decoder_target× JPEG" - "$db" "$jpeg" "$ratio" "$note"
 done
+echo
+echo "Counted on the handheld build's own code, compiled with \`$flags\`; tavix.o also in the old ABI" \
+     "(\`-mabi=apcs-gnu\`), decoding through its records on qemu's ARMv4T model (\`-cpu ti925t\`)."
 exit $status

@@ -12,10 +12,15 @@
 // instructions per pixel the routine may take (0: a baseline with no target).
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <iterator>
 #include <string_view>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "album_decode.h"
 #include "board_pixels.h"
 #include "effects.h"
 #include "plain_board.h"
@@ -70,6 +75,67 @@ void PlainBoard()
     plain::DrawBoardPixels(frame, screen, 320 * 4, kBoard, kMarked);
 }
 
+// The album's page of four camera pictures: each a 320x240 24-bit BMP (the
+// frame's bytes as its pixels) read from a file into its thumbnail.
+constexpr const char* kPicturePath = "/tmp/orvel-count-picture.bmp";
+constexpr int kPageSlots = 4;
+
+void WritePicture()
+{
+    std::uint8_t header[54] = {'B', 'M'};
+    const auto put = [&](int at, std::uint32_t value) { std::memcpy(header + at, &value, 4); };
+    put(2, sizeof header + sizeof frame);
+    put(10, sizeof header);
+    put(14, 40);
+    put(18, 320);
+    put(22, 240);
+    put(26, 1 | 24 << 16);  // one plane, 24 bits
+    const int fd = open(kPicturePath, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd == -1 || write(fd, header, sizeof header) != sizeof header || write(fd, frame, sizeof frame) != sizeof frame) {
+        std::perror(kPicturePath);
+        std::exit(1);
+    }
+    close(fd);
+}
+
+// Both begin as the page does, on a black screen.
+void AlbumPage()
+{
+    std::memset(screen, 0, sizeof screen);
+    for (int slot = 0; slot < kPageSlots; ++slot) {
+        const int fd = open(kPicturePath, O_RDONLY);
+        const PictureTarget target{screen, 320, {(slot & 1) * 160 + 1, (slot >> 1) * 120 + 1, 158, 118}};
+        if (!DrawBmp(fd, sizeof frame + 54, target).empty())
+            std::exit(1);
+        close(fd);
+    }
+}
+
+// As the album did before: the whole picture read and converted, then every
+// second pixel of every second row.
+void PlainAlbumPage()
+{
+    static std::uint8_t file[54 + sizeof frame];
+    static std::uint32_t picture[kScreenPixels];
+    std::memset(screen, 0, sizeof screen);
+    for (int slot = 0; slot < kPageSlots; ++slot) {
+        const int fd = open(kPicturePath, O_RDONLY);
+        if (read(fd, file, sizeof file) != static_cast<ssize_t>(sizeof file))
+            std::exit(1);
+        close(fd);
+        for (int y = 0; y < 240; ++y) {
+            const std::uint8_t* row = file + 54 + (239 - y) * 960;
+            for (int x = 0; x < 320; ++x, row += 3)
+                picture[y * 320 + x] = static_cast<std::uint32_t>(row[2]) << 16 | row[1] << 8 | row[0];
+        }
+        const int qx = (slot & 1) * 160, qy = (slot >> 1) * 120;
+        for (int y = 1; y < 119; ++y) {
+            for (int x = 1; x < 159; ++x)
+                screen[(qy + y) * 320 + qx + x] = picture[2 * y * 320 + 2 * x];
+        }
+    }
+}
+
 // Each routine, followed by its plain version.
 const Routine kRoutines[] = {
     {"ConvertFrame_NORMAL", kScreenPixels, EffectTableBytes(EFFECT_NORMAL), 5, Optimised<EFFECT_NORMAL>},
@@ -89,6 +155,9 @@ const Routine kRoutines[] = {
     // Per screen pixel: the tiles, their black rings, the hole and the white ring.
     {"puzzle_DrawBoard", kScreenPixels, kBoardTableBytes, 5, Board},
     {"puzzle_DrawBoard_plain", kScreenPixels, 0, 0, PlainBoard},
+    // Per pixel of the four pictures read.
+    {"album_BmpPage", kPageSlots * kScreenPixels, 0, 9, AlbumPage},
+    {"album_BmpPage_plain", kPageSlots * kScreenPixels, 0, 0, PlainAlbumPage},
 };
 
 // Runs every routine and its plain version (the row after it) on the same
@@ -97,6 +166,7 @@ int CheckAgainstPlain()
 {
     static std::uint32_t plainScreen[kScreenPixels];
     FillFrame();
+    WritePicture();
     int differing = 0;
     for (std::size_t i = 0; i + 1 < std::size(kRoutines); i += 2) {
         std::memset(screen, 0xA5, sizeof screen);
@@ -141,6 +211,7 @@ int main(int argc, char** argv)
         return 2;
     }
     FillFrame();
+    WritePicture();
     if (chosen != nullptr)
         chosen->run();
     // Keeps the result alive, so that the compiler cannot drop the routine.

@@ -171,10 +171,10 @@ void DecodeBlock(TaviBitReader& in, const PassTables& pass, u32* acc)
                 in.Drop(PositionZeroEscapeBits);
                 continue;
             }
-            const jade_escape escape = escapes[m];
-            const s32 value = t.signMagTable[escape.escBits][in.bits >> 7 & 255];
-            row = ((u32(value) << escape.escShift) + 128) & 255;
-            in.Drop(escape.escBits + EscapeFixedBits);
+            const jade_escape& escape = escapes[m];
+            const s32 value = t.signMagTable[escape[escBits]][in.bits >> 7 & 255];
+            row = ((u32(value) << escape[escShift]) + 128) & 255;
+            in.Drop(escape[escBits] + EscapeFixedBits);
         } else {
             in.Drop(2);
             return;

@@ -8,7 +8,25 @@ namespace plain {
 
 using namespace opal;
 
+s32 multiply[512][6];
+s32 valuesDC[512];
+u16 rs[8][4][8][16];
+QuantBits qb[8][4][16];
+
 namespace {
+
+bool tablesBuilt = false;
+
+// The basis weight products that multiply holds, in its order.
+constexpr s32 WeightProducts[6] = {178 * 178, 178 * 237, 178 * 98, 237 * 237, 237 * 98, 98 * 98};
+
+u8 LowestSetBit(u32 step)
+{
+    for (u8 bit = 0; bit < 8; ++bit)
+        if (step & (1u << bit))
+            return bit;
+    return 0;
+}
 
 // The module defines its scan order and weights in its own object, out of reach of
 // constant expressions here: this copy has its own, kept honest by the benchmark's
@@ -227,11 +245,35 @@ void DecodeBand(CameraTable* table, const u8* src, u8* y, u8* u, u8* v, s32 view
 
 }  // namespace
 
+void BuildOpalTables()
+{
+    for (s32 i = 0; i < 512; ++i) {
+        for (s32 n = 0; n < 6; ++n)
+            multiply[i][n] = WeightProducts[n] * (i - 256);
+        valuesDC[i] = WeightProducts[0] * i;
+    }
+    for (s32 j = 0; j < 8; ++j)
+        for (s32 k = 0; k < 4; ++k)
+            for (s32 p = 0; p < 16; ++p) {
+                const s32 step = s32(qzz[j][k][p]);
+                qb[j][k][p].shift = LowestSetBit(qzz[j][k][p]);
+                for (s32 m = 0; m < 8; ++m)
+                    rs[j][k][m][p] = u16(3 * (Multipliers[m] * step + 256));
+            }
+    for (s32 j = 0; j < 8; ++j)
+        for (s32 k = 0; k < 4; ++k)
+            for (s32 p = 0; p < 16; ++p)
+                qb[j][k][p].width = u8(bitzz[j][k][p]);
+    tablesBuilt = true;
+}
+
 void DecompressOpal(const tavi_coord* image, const tavi_coord* view, const tavi_coord* offset, const u8* src,
                     u8* dst, s32 flags, CameraTable* table, s32 bandlength)
 {
     if (!dst || !src || !table)
         return;
+    if (!tablesBuilt)
+        BuildOpalTables();
     BandTargets at = FirstBandTargets(ChooseLayout(flags, false), *view, *offset, dst);
     for (s32 line = 0, band = 0; line < image->y && band < SavedBlockSlots; line += 4, ++band) {
         if (flags & TAVI_FLAG_PLANAR)

@@ -6,11 +6,18 @@ set(CMAKE_SYSTEM_PROCESSOR arm)
 set(CMAKE_C_COMPILER arm-linux-gnueabi-gcc)
 set(CMAKE_CXX_COMPILER arm-linux-gnueabi-g++)
 
+# The processor and code generation are the build's own (handheld-code.cmake), not
+# this file's: another toolchain file gets the same.
+
+# Without a sysroot given, the build makes its own from Debian's armel packages; a
+# given one (-DCMAKE_SYSROOT=...) is used as it is.
 if(NOT CMAKE_SYSROOT)
   set(CMAKE_SYSROOT ${CMAKE_BINARY_DIR}/sysroot CACHE PATH "The handheld's libraries and headers")
 endif()
-# The first configure makes the sysroot; try_compile projects find it made.
-if(NOT EXISTS ${CMAKE_SYSROOT}/usr/include/SDL/SDL.h)
+# The first configure makes the sysroot, and so does one that finds it without a
+# library added since (the album's libjpeg); try_compile projects find it made.
+if(CMAKE_SYSROOT STREQUAL "${CMAKE_BINARY_DIR}/sysroot" AND
+   (NOT EXISTS ${CMAKE_SYSROOT}/usr/include/SDL/SDL.h OR NOT EXISTS ${CMAKE_SYSROOT}/usr/include/jpeglib.h))
   execute_process(COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/arm-sysroot.sh ${CMAKE_SYSROOT}
                   RESULT_VARIABLE sysroot_result)
   if(NOT sysroot_result EQUAL 0)
@@ -22,7 +29,7 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-set(ENV{PKG_CONFIG_LIBDIR} ${CMAKE_SYSROOT}/usr/lib/arm-linux-gnueabi/pkgconfig:${CMAKE_SYSROOT}/usr/share/pkgconfig)
+set(ENV{PKG_CONFIG_LIBDIR} ${CMAKE_SYSROOT}/usr/lib/arm-linux-gnueabi/pkgconfig:${CMAKE_SYSROOT}/usr/lib/pkgconfig:${CMAKE_SYSROOT}/usr/share/pkgconfig)
 set(ENV{PKG_CONFIG_SYSROOT_DIR} ${CMAKE_SYSROOT})
 
 # Tests and test discovery run through the emulator, with the sysroot as its library

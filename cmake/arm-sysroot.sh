@@ -25,7 +25,8 @@ else
     # Headers, link-time files and static libraries, without their own dependencies
     # (the audio and window system headers SDL's headers name are never included).
     development=(libc6-dev linux-libc-dev libcrypt-dev libstdc++-12-dev libgcc-12-dev
-                 libsdl1.2-dev libsdl-image1.2-dev libgtest-dev libgmock-dev zlib1g-dev libpng-dev)
+                 libsdl1.2-dev libsdl-image1.2-dev libgtest-dev libgmock-dev zlib1g-dev libpng-dev
+                 libjpeg62-turbo-dev)
 fi
 
 # The run-time closure: Depends and Pre-Depends, the first choice of each alternative,

@@ -45,6 +45,9 @@ int tavi_unregister_decompressor(int type);
 
 }  // extern "C"
 
+// The host and the module lay these out alike in the EABI and in the handheld kernel's
+// old ABI, which pads every structure to a multiple of 4 bytes: each holds only words.
+static_assert(sizeof(tavi_coord) == 8 && __builtin_offsetof(tavi_coord, y) == 4);
 static_assert(sizeof(void*) != 4 || sizeof(tavi_decompressor) == 9 * sizeof(void*),
               "the record is nine words on the handheld");
 static_assert(sizeof(void*) != 4 || __builtin_offsetof(tavi_decompressor, host_link) == 7 * 4);

@@ -219,7 +219,8 @@ void BuildLevelTables(jade_table& t, const u32 (&slice)[2][16][8])
                 const u32 word = slice[p][q][k];
                 for (s32 l = 0; l < 16; ++l) {
                     const u32 g = l == 0 ? 1 : (word >> (3 * DigitOfPosition[l])) & 7;
-                    t.escapeTable[p][q][k][l] = {u8(l == 0 ? 8 : k - s32(g)), u8(g)};
+                    t.escapeTable[p][q][k][l][escBits] = u8(l == 0 ? 8 : k - s32(g));
+                    t.escapeTable[p][q][k][l][escShift] = u8(g);
                     for (s32 v = 0; v < 8; ++v)
                         t.levelTable[p][q][k][v][l] = u8(u32(Multipliers[v]) * (1u << g) + 128);
                 }
@@ -410,10 +411,10 @@ __attribute__((always_inline)) inline bool DecodeCoefficients(BandReader& reader
                 in.Drop(PositionZeroEscapeBits);
                 continue;
             }
-            const jade_escape escape = escapes[m];
-            const s32 value = t.signMagTable[escape.escBits][bits >> 7 & 255];
-            row = ((u32(value) << escape.escShift) + 128) & 255;
-            in.Drop(escape.escBits + EscapeFixedBits);
+            const jade_escape& escape = escapes[m];
+            const s32 value = t.signMagTable[escape[escBits]][bits >> 7 & 255];
+            row = ((u32(value) << escape[escShift]) + 128) & 255;
+            in.Drop(escape[escBits] + EscapeFixedBits);
         } else {
             in.Drop(2);
             break;

@@ -19,11 +19,12 @@ void tavix_decompress_Onyx(const tavi_coord* image, const tavi_coord* view, cons
                            const u8* src, u8* dst, s32 flags, void* camera_table, s32 bandlength);
 }
 
-// Decoding of an escaped coefficient at one (pass, level, block type, zigzag position).
-struct jade_escape {
-    u8 escBits;   // magnitude bits
-    u8 escShift;  // the position's shift g
-};
+// Decoding of an escaped coefficient at one (pass, level, block type, zigzag position):
+// two bytes, indexed by the names below. An array, not a structure: the handheld
+// kernel's ABI rounds every structure's size up to a multiple of 4 bytes.
+using jade_escape = u8[2];
+inline constexpr usize escBits = 0;   // magnitude bits
+inline constexpr usize escShift = 1;  // the position's shift g
 
 // The per-camera table: every multiplication the decoders would need, done at set-up.
 // Indexes: pass p (0 luma or green, 1 chroma or red and blue), quantizer level q,
@@ -41,6 +42,7 @@ struct jade_table {
     s32 dcFlatTable[256];                 // every accumulator of a flat block
 };
 
+static_assert(sizeof(jade_escape) == 2);
 static_assert(sizeof(jade_table) == 57348);
 static_assert(__builtin_offsetof(jade_table, padBits) == 0);
 static_assert(__builtin_offsetof(jade_table, scaleShift) == 1);

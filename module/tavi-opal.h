@@ -24,23 +24,10 @@ static_assert(sizeof(CameraTable) == 4612);
 inline constexpr s32 TableSize = 5000;
 static_assert(sizeof(CameraTable) <= TableSize);
 
-// Escape decoding of one (level, selector, position): magnitude width and log2 of the step.
-struct QuantBits {
-    u8 width;
-    u8 shift;
-    u8 unused[2];
-};
-
-// Module-wide tables: zero until the first init builds them, read-only afterwards.
-// multiply[i] holds the six products of the basis weights (178*178, 178*237, 178*98,
-// 237*237, 237*98, 98*98) times the coefficient value i - 256.
-extern s32 multiply[512][6];
-extern s32 valuesDC[512];    // DC start of a block with coefficients
-extern s32 value0coef[512];  // rounded, clamped sample of a DC-only block
-// rs[j][k][m][p]: 3 * (multiply index of multiplier m times the step), the coded level's
-// dequantised value folded into a table offset.
-extern u16 rs[8][4][8][16];
-extern QuantBits qb[8][4][16];
+// Module-wide tables: zero until the first init builds them, read-only afterwards. Only
+// what this decoder reads: the plain reference decoder keeps multiply, valuesDC, rs and
+// qb for itself.
+extern s32 value0coef[512];    // rounded, clamped sample of a DC-only block
 extern s32 table_val[9][512];  // [width n][field]: n magnitude bits, then the sign bit
 extern u32 InitDone;
 

@@ -2,9 +2,10 @@
 // one at a time over the whole screen.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
-#include <SDL.h>
+#include "album_scale.h"
 
 // The entries of `path` (which ends in "/") other than "." and ".." and the
 // partial files of unfinished saves, each as
@@ -13,11 +14,12 @@
 char** ListDirectory(const char* path, int* count);
 void FreeFileList(char** list, int count);
 
-// The album entry at `path` in the screen's format, or null with the reason
-// in `reason` when it is not a picture the album shows.
-SDL_Surface* LoadAlbumPicture(const char* path, std::string& reason);
+// Draws the album entry at `path` into `area` of the screen memory `pixels`
+// (`pitch` words a row), or leaves the area black and gives the reason it is
+// not a picture the album shows.
+bool DrawAlbumPicture(const char* path, std::uint32_t* pixels, int pitch, ScreenArea area, std::string& reason);
 
-// Draws page `page` of the list: up to four pictures at half size in the quadrants.
+// Draws page `page` of the list: up to four pictures as thumbnails in the quadrants.
 void ShowThumbnailPage(char** list, int page, int count);
 // Draws one picture over the whole screen.
 void ShowFullPicture(const char* path);

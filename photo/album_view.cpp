@@ -19,28 +19,13 @@ Origin QuadrantOf(int slot)
     return {(slot & 1) * kQuadrantWidth, (slot >> 1) * kQuadrantHeight};
 }
 
-// The picture in the screen's format, or null (reported) when the entry is
-// not one the album shows: a folder, another kind of file, a damaged picture.
-SDL_Surface* LoadPicture(const char* path)
+// Draws the entry into the area, or reports why it cannot (a folder, another
+// kind of file, a damaged picture) and leaves the area black.
+void DrawPicture(const char* path, ScreenArea area)
 {
     std::string reason;
-    SDL_Surface* picture = LoadAlbumPicture(path, reason);
-    if (picture == nullptr)
+    if (!DrawAlbumPicture(path, static_cast<std::uint32_t*>(screen->pixels), screen->pitch / 4, area, reason))
         std::printf("PHOTOORVEL: Cannot show %s: %s\n", path, reason.c_str());
-    return picture;
-}
-
-// Every second pixel of every second row, into the 158x118 inside of the
-// quadrant; points beyond a smaller picture stay black.
-void DrawThumbnail(SDL_Surface* picture, Origin quadrant)
-{
-    for (int y = 1; y < kQuadrantHeight - 1; ++y) {
-        std::uint32_t* target = SurfaceRow(screen, quadrant.y + y) + quadrant.x;
-        const bool rowInside = 2 * y < picture->h;
-        const std::uint32_t* source = rowInside ? SurfaceRow(picture, 2 * y) : nullptr;
-        for (int x = 1; x < kQuadrantWidth - 1; ++x)
-            target[x] = rowInside && 2 * x < picture->w ? source[2 * x] : kBlack;
-    }
 }
 
 }  // namespace
@@ -52,13 +37,10 @@ void ShowThumbnailPage(char** list, int page, int count)
     for (int slot = 0; slot < 4 && 4 * page + slot < count; ++slot) {
         const char* path = list[4 * page + slot];
         std::printf("Loading image %d: %s\n", slot, path);
-        if (SDL_Surface* picture = LoadPicture(path)) {
-            DrawThumbnail(picture, QuadrantOf(slot));
-            PresentScreen();
-            SDL_FreeSurface(picture);
-        } else {
-            PresentScreen();
-        }
+        // The quadrant's outermost pixels stay free for the highlight frame.
+        const Origin q = QuadrantOf(slot);
+        DrawPicture(path, {q.x + 1, q.y + 1, kQuadrantWidth - 2, kQuadrantHeight - 2});
+        PresentScreen();
     }
 }
 
@@ -66,10 +48,7 @@ void ShowFullPicture(const char* path)
 {
     ClearScreen();
     PresentScreen();
-    if (SDL_Surface* picture = LoadPicture(path)) {
-        BlitRegion(picture, screen, 0, 0, 0, 0, kScreenWidth, kScreenHeight);
-        SDL_FreeSurface(picture);
-    }
+    DrawPicture(path, {0, 0, kScreenWidth, kScreenHeight});
     PresentScreen();
 }
 

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,7 +16,9 @@ namespace sim {
 bool ReadBoundedFile(const std::string& path, std::size_t limit, const char* what, std::vector<std::uint8_t>& bytes)
 {
     bytes.clear();
-    const int fd = real::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Opening a FIFO waits for a writer: opened without waiting, it is read
+    // as it is (empty when nobody writes to it), with blocking reads.
+    const int fd = real::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         ReportOnce("orvel-sim: cannot read the " + std::string(what) + " " + path + ": " + std::strerror(errno));
         return false;
@@ -26,6 +29,8 @@ bool ReadBoundedFile(const std::string& path, std::size_t limit, const char* wha
         ReportOnce("orvel-sim: cannot read the " + std::string(what) + " " + path + ": " + std::strerror(EISDIR));
         return false;
     }
+    const bool fifo = S_ISFIFO(status.st_mode);
+    real::fcntl(fd, F_SETFL, 0);
     std::uint8_t chunk[65536];
     ssize_t got = 0;
     bool cut = false;
@@ -47,6 +52,10 @@ bool ReadBoundedFile(const std::string& path, std::size_t limit, const char* wha
     real::close(fd);
     if (got < 0) {
         ReportOnce("orvel-sim: cannot read the " + std::string(what) + " " + path + ": " + std::strerror(failure));
+        return false;
+    }
+    if (fifo && bytes.empty()) {
+        ReportOnce("orvel-sim: the " + std::string(what) + " " + path + " is a FIFO that nobody writes to");
         return false;
     }
     if (cut) {

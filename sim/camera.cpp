@@ -1,6 +1,6 @@
 // The virtual webcam at /dev/video0: a V4L1 capture device with a plausible
 // webcam's limits that serves one frame per blocking read, from the synthetic
-// scene or from a file of raw frames.
+// scene, from a file of raw frames, or from a real webcam.
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -12,7 +12,7 @@
 #include <sys/mman.h>
 #include <sys/stat.h>
 
-#include "bounded_file.h"
+#include "camera_file.h"
 #include "config.h"
 #include "device.h"
 #include "frame_pacing.h"
@@ -21,6 +21,7 @@
 #include "scene.h"
 #include "served_frames.h"
 #include "v4l1_records.h"
+#include "webcam.h"
 
 namespace sim {
 
@@ -49,11 +50,14 @@ int DepthOfPalette(int palette)
 
 class Camera final : public OpenDevice {
 public:
-    explicit Camera(CameraConfig config, std::vector<std::uint8_t> file)
-        : config_(std::move(config)), file_(std::move(file))
+    Camera(CameraConfig config, std::vector<std::uint8_t> file, std::unique_ptr<Webcam> webcam)
+        : config_(std::move(config)), file_(std::move(file)), webcam_(std::move(webcam))
     {
         picture_ = {kMidScale, kMidScale, kMidScale, kMidScale, kMidScale, 24, VIDEO_PALETTE_RGB24};
-        Log("video0", "open %s", config_.source == CameraConfig::Source::File ? config_.file.c_str() : "scene");
+        Log("video0", "open %s",
+            webcam_                                         ? config_.webcam.c_str()
+            : config_.source == CameraConfig::Source::File ? config_.file.c_str()
+                                                             : "scene");
     }
 
     ssize_t Read(void* buffer, std::size_t count, bool nonblocking) override
@@ -69,7 +73,10 @@ public:
         const std::size_t size = FrameSize();
         const std::size_t served = config_.faults.shortReads ? std::min(count, size) / 2 : std::min(count, size);
         if (size > 0) {
-            MakeFrame(size);
+            if (!MakeFrame(size)) {
+                Log("video0", "read %zu -> EIO (webcam)", count);
+                return -EIO;
+            }
             std::memcpy(buffer, frame_.data(), served);
         }
         ++servedFrames;
@@ -79,6 +86,12 @@ public:
 
     int Ioctl(unsigned long request, void* argument) override
     {
+        // Every request of this camera carries a record; a kernel answers a
+        // null one with EFAULT.
+        if (argument == nullptr && Known(request)) {
+            Log("video0", "ioctl 0x%08lx -> EFAULT", request & 0xFFFFFFFFu);
+            return -EFAULT;
+        }
         // Some programs pass the 32-bit code sign-extended.
         switch (request & 0xFFFFFFFFu) {
         case VIDIOCGCAP: {
@@ -126,6 +139,8 @@ public:
                 Log("video0", "VIDIOCSPICT depth=%u palette=%u refused", picture.depth, picture.palette);
                 return -EINVAL;
             }
+            if (webcam_ && picture.brightness != picture_.brightness)
+                webcam_->SetBrightness(picture.brightness);
             picture_ = picture;
             Log("video0", "VIDIOCSPICT brightness=%u depth=%u palette=%u", picture.brightness, picture.depth,
                 picture.palette);
@@ -140,6 +155,14 @@ public:
     ~Camera() override { Log("video0", "close"); }
 
 private:
+    static bool Known(unsigned long request)
+    {
+        switch (request & 0xFFFFFFFFu) {
+        case VIDIOCGCAP: case VIDIOCGWIN: case VIDIOCSWIN: case VIDIOCGPICT: case VIDIOCSPICT: return true;
+        default: return false;
+        }
+    }
+
     std::size_t FrameSize() const
     {
         return config_.faults.zeroWindow ? 0 : std::size_t(width_) * height_ * picture_.depth / 8;
@@ -149,17 +172,27 @@ private:
     // comes before the next frame is due.
     bool WaitForFrame(bool nonblocking) { return pacer_.Wait(config_.framesPerSecond, nonblocking); }
 
-    void MakeFrame(std::size_t size)
+    // False when the webcam fails to give one.
+    bool MakeFrame(std::size_t size)
     {
+        if (webcam_) {
+            // The webcam's own brightness control has exposed it.
+            frame_.resize(size);
+            if (!webcam_->Frame(rgb_, width_, height_))
+                return false;
+            Pack();
+            return true;
+        }
         if (config_.source == CameraConfig::Source::File) {
             NextFileFrame(file_, fileOffset_, frame_, size);
-            return;
+            return true;
         }
         frame_.resize(size);
         rgb_.resize(std::size_t(width_) * height_ * 3);
         RenderScene(rgb_, static_cast<int>(width_), static_cast<int>(height_), sceneFrame++);
         Expose();
         Pack();
+        return true;
     }
 
     // Brightness scales the exposure: mid-scale is the scene as rendered.
@@ -198,6 +231,7 @@ private:
 
     CameraConfig config_;
     std::vector<std::uint8_t> file_;
+    std::unique_ptr<Webcam> webcam_;
     std::size_t fileOffset_ = 0;
     std::uint32_t width_ = 352, height_ = 288;
     video_picture picture_{};
@@ -206,31 +240,27 @@ private:
     std::vector<std::uint8_t> frame_;
 };
 
-// Enough for a hundred frames of the largest window at 32 bits per pixel.
-constexpr std::size_t kLargestFrameFile = std::size_t{100} * kMaxWidth * kMaxHeight * 4;
-
-bool LoadFile(const std::string& path, std::vector<std::uint8_t>& bytes)
-{
-    if (!ReadBoundedFile(path, kLargestFrameFile, "camera file", bytes))
-        return false;
-    if (bytes.empty())
-        ReportOnce("orvel-sim: the camera file " + path + " is empty");
-    return !bytes.empty();
-}
-
 }  // namespace
 
 std::unique_ptr<OpenDevice> OpenCamera(int /*flags*/, int& error)
 {
     CameraConfig config = ReadCameraConfig();
     std::vector<std::uint8_t> file;
+    if (!config.webcam.empty()) {
+        std::unique_ptr<Webcam> webcam = Webcam::Open(config.webcam, 352, 288, error);
+        if (webcam == nullptr) {
+            Log("video0", "open refused (webcam: %s)", std::strerror(error));
+            return nullptr;
+        }
+        return std::make_unique<Camera>(std::move(config), std::move(file), std::move(webcam));
+    }
     if (config.source == CameraConfig::Source::None ||
-        (config.source == CameraConfig::Source::File && !LoadFile(config.file, file))) {
+        (config.source == CameraConfig::Source::File && !LoadCameraFile(config.file, file))) {
         Log("video0", "open refused (no camera)");
         error = ENOENT;  // an unplugged webcam has no device node
         return nullptr;
     }
-    return std::make_unique<Camera>(std::move(config), std::move(file));
+    return std::make_unique<Camera>(std::move(config), std::move(file), nullptr);
 }
 
 }  // namespace sim

@@ -41,9 +41,11 @@ CameraFaults ReadCameraFaults(const char* setting)
             faults.refuseSettings = true;
         } else if (word == "zero-window") {
             faults.zeroWindow = true;
+        } else if (word == "busy") {
+            faults.busy = true;
         } else {
             ReportBadSetting("ORVEL_SIM_CAMERA_FAULTS", setting,
-                             "a list of short-read, read-error, refuse-settings and zero-window");
+                             "a list of short-read, read-error, refuse-settings, zero-window and busy");
             return {};
         }
     }
@@ -84,7 +86,21 @@ CameraConfig ReadCameraConfig()
     }
     if (const char* faults = Setting("ORVEL_SIM_CAMERA_FAULTS"))
         config.faults = ReadCameraFaults(faults);
+    if (const char* webcam = Setting("ORVEL_SIM_WEBCAM"))
+        config.webcam = webcam;
+    if (const char* unplug = Setting("ORVEL_SIM_UNPLUG_AFTER")) {
+        if (const auto frames = ParseWholeNumber(unplug, UINT64_MAX))
+            config.unplugAfter = *frames;
+        else
+            ReportBadSetting("ORVEL_SIM_UNPLUG_AFTER", unplug, "a number of frames");
+    }
     return config;
+}
+
+std::string StandInPath()
+{
+    const char* path = Setting("ORVEL_SIM_STAND_IN");
+    return path != nullptr ? path : "";
 }
 
 std::string JoystickScriptPath()

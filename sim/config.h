@@ -14,6 +14,7 @@ struct CameraFaults {
     bool readErrors = false;      // every read fails with EIO
     bool refuseSettings = false;  // VIDIOCSWIN and VIDIOCSPICT always fail with EINVAL
     bool zeroWindow = false;      // the window reads back as 0x0 and frames have no bytes
+    bool busy = false;            // V4L2: setting the format and reading fail with EBUSY, as when another program streams
 };
 
 struct CameraConfig {
@@ -22,13 +23,21 @@ struct CameraConfig {
     Source source = Source::Scene;
     std::string file;          // raw frames, for Source::File
     double framesPerSecond = 25;  // 0: a frame is ready whenever it is asked for
+    std::string webcam;        // the V4L2 webcam whose frames the V4L1 camera serves; empty: none
+    std::uint64_t unplugAfter = 0;  // frames the V4L2 camera serves before it is unplugged; 0: never
 };
 
 // ORVEL_SIM_CAMERA: "scene" (default), "none" (unplugged) or a raw frame file.
 // ORVEL_SIM_FPS: frames per second (default 25; 0 for no waiting).
 // ORVEL_SIM_CAMERA_FAULTS: a comma-separated list of "short-read",
-// "read-error", "refuse-settings" and "zero-window" (default none).
+// "read-error", "refuse-settings", "zero-window" and "busy" (default none).
 CameraConfig ReadCameraConfig();
+
+// ORVEL_SIM_WEBCAM: a V4L2 device whose frames the V4L1 camera serves, through libv4l2.
+// ORVEL_SIM_UNPLUG_AFTER: frames the V4L2 camera serves before it is unplugged (default 0: never).
+// ORVEL_SIM_STAND_IN (StandInPath): a further path at which the V4L2 camera is
+// served, with a webcam's format (YUYV), to stand in for a webcam.
+std::string StandInPath();
 
 // ORVEL_SIM_JOYSTICK: the script that drives the joystick; empty when there is no joystick.
 std::string JoystickScriptPath();

@@ -25,6 +25,8 @@ public:
         error = ENODEV;
         return MAP_FAILED;
     }
+    // True when an event waits to be taken (select's exceptional condition, poll's POLLPRI).
+    virtual bool EventPending() { return false; }
     dev_t number = 0;  // the node's device number, which fstat reports
 };
 
@@ -56,6 +58,10 @@ const DeviceNode* FindDeviceNode(const char* path);
 // virtual device lives at `path`.
 std::unique_ptr<OpenDevice> OpenVirtualDevice(const char* path, int flags, int& error);
 
+// True while this thread opens a real webcam: "/dev/video0" is then the
+// system's, not the simulator's.
+extern thread_local bool reachingTheSystemsVideo0;
+
 // Where the joystick appears when a script drives it.
 inline constexpr char kJoystickPath[] = "/dev/input/js0";
 
@@ -64,6 +70,9 @@ NodeState CameraState();
 std::unique_ptr<OpenDevice> OpenCamera(int flags, int& error);
 // The camera as ORVEL_SIM_CAMERA_API asks: OpenCamera's V4L1 device, or a V4L2 one.
 std::unique_ptr<OpenDevice> OpenCameraAsConfigured(int flags, int& error);
+// The V4L2 camera standing in for a webcam at ORVEL_SIM_STAND_IN.
+NodeState StandInState();
+std::unique_ptr<OpenDevice> OpenStandIn(int flags, int& error);
 NodeState JoystickState();
 std::unique_ptr<OpenDevice> OpenJoystick(int flags, int& error);
 NodeState BatteryState();

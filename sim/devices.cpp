@@ -23,9 +23,21 @@ constexpr DeviceNode kNodes[] = {
     {"/dev/mem", DeviceNumber(240, 1), AlwaysVirtual, OpenRegisterWindow},
 };
 
+// Its path is the setting's; a node of the system's number range for webcams.
+constexpr DeviceNode kStandIn = {"", DeviceNumber(81, 1), StandInState, OpenStandIn};
+
 }  // namespace
 
+thread_local bool reachingTheSystemsVideo0 = false;
+
 NodeState CameraState()
+{
+    const CameraConfig config = ReadCameraConfig();
+    return config.source == CameraConfig::Source::None && config.webcam.empty() ? NodeState::Absent
+                                                                                : NodeState::Virtual;
+}
+
+NodeState StandInState()
 {
     return ReadCameraConfig().source == CameraConfig::Source::None ? NodeState::Absent : NodeState::Virtual;
 }
@@ -36,8 +48,10 @@ const DeviceNode* FindDeviceNode(const char* path)
         return nullptr;
     for (const DeviceNode& node : kNodes) {
         if (std::strcmp(path, node.path) == 0)
-            return &node;
+            return reachingTheSystemsVideo0 && &node == &kNodes[0] ? nullptr : &node;
     }
+    if (path[0] == '/' && StandInPath() == path)
+        return &kStandIn;
     return nullptr;
 }
 

@@ -26,7 +26,10 @@ bool FramePacer::Wait(double framesPerSecond, bool nonblocking)
 {
     if (framesPerSecond <= 0)
         return true;
-    const auto interval = static_cast<std::uint64_t>(1e9 / framesPerSecond);
+    // However slow the rate, the interval stays within what the clock's
+    // arithmetic holds (2^62 ns is some 146 years).
+    constexpr double kLongestInterval = 0x1p62;
+    const auto interval = static_cast<std::uint64_t>(std::min(1e9 / framesPerSecond, kLongestInterval));
     const std::uint64_t now = NowNanoseconds();
     if (next_ == 0)
         next_ = now;

@@ -1,10 +1,13 @@
 #include "log.h"
 
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <string>
 
+#include "config.h"
 #include "real.h"
 
 namespace sim {
@@ -49,9 +52,16 @@ void Log(const char* device, const char* format, ...)
     line[length++] = '\n';
 
     // One append per line keeps lines whole when several processes share the log.
-    const int fd = real::open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0)
+    // Opening a FIFO for writing waits for a reader: opened without waiting,
+    // a FIFO nobody reads is reported and the line dropped; once open, writes
+    // block as usual so that a slow reader still gets every line.
+    const int fd = real::open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0644);
+    if (fd < 0) {
+        if (errno == ENXIO)
+            ReportOnce(std::string("orvel-sim: the log ") + path + " is a FIFO that nobody reads; its lines are dropped");
         return;
+    }
+    real::fcntl(fd, F_SETFL, O_APPEND);
     [[maybe_unused]] const ssize_t written = real::write(fd, line, static_cast<std::size_t>(length));
     real::close(fd);
 }

@@ -53,11 +53,11 @@ public:
     s32 DcFlat(u32 dc) const { return table_->dcFlatTable[dc]; }
     u32 Shift(int pass, int level, u32 type, int position) const
     {
-        return table_->escapeTable[pass][level][type][position].escShift;
+        return table_->escapeTable[pass][level][type][position][escShift];
     }
     u32 EscapeWidth(int pass, int level, u32 type, int position) const
     {
-        return table_->escapeTable[pass][level][type][position].escBits;
+        return table_->escapeTable[pass][level][type][position][escBits];
     }
     // The coefficient a level code gives at a position: its mulTable row less 128.
     int LevelValue(int pass, int level, u32 type, u32 code_index, int position) const

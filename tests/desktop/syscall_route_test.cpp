@@ -38,7 +38,7 @@ TEST_F(SyscallRoute, OpenIoctlReadAndCloseReachTheVirtualCamera)
     v::capability cap{};
     ASSERT_EQ(syscall(SYS_ioctl, fd, static_cast<unsigned long>(v::kQueryCap), &cap), 0);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(cap.driver)), "orvel-sim");
-    EXPECT_EQ(cap.device_caps, v::kCapVideoCapture | v::kCapReadWrite);
+    EXPECT_EQ(cap.device_caps, v::kCapVideoCapture | v::kCapReadWrite | v::kCapExtPixFormat);
 
     v::format format{};
     format.type = v::kBufferTypeCapture;
@@ -99,7 +99,8 @@ constexpr FormatCase kFormats[] = {
     {"Grey", 200, 150, v::kPixelGrey, 200, 150, v::kPixelGrey, 200},
     {"TooLarge", 1000, 1000, v::kPixelRgb24, 640, 480, v::kPixelRgb24, 1920},
     {"TooSmall", 10, 10, v::kPixelRgb24, 160, 120, v::kPixelRgb24, 480},
-    {"UnknownFormat", 320, 240, v::FourCc('Y', 'U', 'Y', 'V'), 320, 240, v::kPixelRgb24, 960},
+    {"YuyvInPairsOfPixels", 321, 240, v::kPixelYuyv, 320, 240, v::kPixelYuyv, 640},
+    {"UnknownFormat", 320, 240, v::FourCc('M', 'J', 'P', 'G'), 320, 240, v::kPixelRgb24, 960},
 };
 
 INSTANTIATE_TEST_SUITE_P(Formats, SyscallRouteFormats, ::testing::ValuesIn(kFormats),

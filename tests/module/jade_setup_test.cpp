@@ -44,8 +44,8 @@ TEST_P(JadeModeByteTest, HeaderAndSliceFollowTheModeByte)
                 for (int l = 1; l < 16; ++l) {
                     const u32 g = ShiftOf(slice[p][q][k], l);
                     const jade_escape& escape = table->escapeTable[p][q][k][l];
-                    ASSERT_EQ(escape.escShift, g) << p << q << k << l;
-                    ASSERT_EQ(escape.escBits, k - int(g)) << p << q << k << l;
+                    ASSERT_EQ(escape[escShift], g) << p << q << k << l;
+                    ASSERT_EQ(escape[escBits], k - int(g)) << p << q << k << l;
                     ASSERT_EQ(table->levelTable[p][q][k][5][l], u8(-2 * (1 << g) + 128)) << p << q << k << l;
                 }
 }
@@ -99,8 +99,8 @@ TEST(JadeTableTest, PositionZeroHasShiftOneAndEightEscapeBits)
     for (int p = 0; p < 2; ++p)
         for (int q = 0; q < 16; ++q)
             for (int k = 0; k < 8; ++k) {
-                EXPECT_EQ(table->escapeTable[p][q][k][0].escBits, 8);
-                EXPECT_EQ(table->escapeTable[p][q][k][0].escShift, 1);
+                EXPECT_EQ(table->escapeTable[p][q][k][0][escBits], 8);
+                EXPECT_EQ(table->escapeTable[p][q][k][0][escShift], 1);
                 for (int v = 0; v < 8; ++v)
                     ASSERT_EQ(table->levelTable[p][q][k][v][0], u8(2 * multipliers[v] + 128));
             }
@@ -110,7 +110,7 @@ TEST(JadeTableTest, LevelBytesOfShiftSevenWrap)
 {
     // Jade index 15, pass 0, level 14, block type 7 is 567777: position 15 has shift 7.
     const JadeWorkTable table(680, 120);
-    ASSERT_EQ(table->escapeTable[0][14][7][15].escShift, 7);
+    ASSERT_EQ(table->escapeTable[0][14][7][15][escShift], 7);
     EXPECT_EQ(table->levelTable[0][14][7][0][15], 0);    // +1: -128
     EXPECT_EQ(table->levelTable[0][14][7][1][15], 128);  // +2: 0
     EXPECT_EQ(table->levelTable[0][14][7][4][15], 0);    // -1: -128

@@ -43,3 +43,16 @@ int UsesCounter() { return Counter(); }
 int Compute();
 int computed = Compute();
 #endif
+
+#ifdef EABI_HELPER
+extern "C" unsigned __aeabi_uidiv(unsigned, unsigned);
+unsigned Divides(unsigned a, unsigned b) { return __aeabi_uidiv(a, b); }
+#endif
+
+#ifdef ARMV5_INSTRUCTION
+int LeadingZeros(unsigned x) { return __builtin_clz(x); }
+#endif
+
+#ifdef OVER_BUDGET
+[[gnu::used]] static char large[64 * 1024];
+#endif

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "module_fixture.h"
+#include "plain_opal.h"
 #include "tavi-opal.h"
 
 namespace {
@@ -38,8 +39,8 @@ TEST_F(OpalSetupTest, LaterInitsResetOnlyTheirOwnTable)
     ASSERT_NE(first, nullptr);
     auto& firstTable = *reinterpret_cast<opal::CameraTable*>(first->WorkTable().data());
     firstTable.saved_blocks[3][5] = 77;
-    const s32 kept = opal::multiply[0][0];
-    opal::multiply[0][0] = 12345;
+    const s32 kept = opal::table_val[1][3];
+    opal::table_val[1][3] = 12345;
 
     auto second = host::Camera::Open(646, 200);
     ASSERT_NE(second, nullptr);
@@ -47,8 +48,8 @@ TEST_F(OpalSetupTest, LaterInitsResetOnlyTheirOwnTable)
     EXPECT_EQ(TableOf(*second).saved_blocks[3][5], 4194304);
     EXPECT_EQ(firstTable.saved_blocks[3][5], 77);
     EXPECT_EQ(firstTable.camera_param, 1);
-    EXPECT_EQ(opal::multiply[0][0], 12345) << "the module-wide tables were built again";
-    opal::multiply[0][0] = kept;
+    EXPECT_EQ(opal::table_val[1][3], 12345) << "the module-wide tables were built again";
+    opal::table_val[1][3] = kept;
 }
 
 // The module-wide tables are built once per process, so a test that ran earlier may have
@@ -63,7 +64,7 @@ TEST(OpalInitDeathTest, NullWorkTableBuildsNoTables)
             std::_Exit(2);
         }
         tavix_init_decompress_Opal(645, 3, nullptr, nullptr);
-        const bool empty = opal::InitDone == 0 && opal::multiply[0][0] == 0 && opal::table_val[1][3] == 0;
+        const bool empty = opal::InitDone == 0 && opal::value0coef[8] == 0 && opal::table_val[1][3] == 0;
         if (!empty)
             std::fputs("a null work table built the tables\n", stderr);
         std::_Exit(empty ? 0 : 1);
@@ -78,6 +79,7 @@ protected:
         LinkedModuleTest::SetUp();
         camera = host::Camera::Open(645, 0);
         ASSERT_NE(camera, nullptr);
+        plain::BuildOpalTables();
     }
     std::unique_ptr<host::Camera> camera;
 };
@@ -85,11 +87,11 @@ protected:
 TEST_F(OpalTablesTest, ProductsOfTheExtremeCoefficients)
 {
     const s32 zero[6] = {};
-    EXPECT_EQ(std::memcmp(opal::multiply[256], zero, sizeof zero), 0);
+    EXPECT_EQ(std::memcmp(plain::multiply[256], zero, sizeof zero), 0);
     const s32 mostNegative[6] = {-8111104, -10799616, -4465664, -14379264, -5945856, -2458624};
-    EXPECT_EQ(std::memcmp(opal::multiply[0], mostNegative, sizeof mostNegative), 0);
-    EXPECT_EQ(opal::multiply[511][3], 255 * 56169);
-    EXPECT_EQ(opal::valuesDC[511], 511 * 31684);
+    EXPECT_EQ(std::memcmp(plain::multiply[0], mostNegative, sizeof mostNegative), 0);
+    EXPECT_EQ(plain::multiply[511][3], 255 * 56169);
+    EXPECT_EQ(plain::valuesDC[511], 511 * 31684);
 }
 
 TEST_F(OpalTablesTest, FlatBlockValuesRoundAndClamp)
@@ -104,10 +106,10 @@ TEST_F(OpalTablesTest, FlatBlockValuesRoundAndClamp)
 
 TEST_F(OpalTablesTest, CodedLevelOffsetsStayWithinTheProductTable)
 {
-    EXPECT_EQ(opal::rs[7][2][7][15], 384);   // -4 * 32: the smallest
-    EXPECT_EQ(opal::rs[7][2][3][15], 1152);  // +4 * 32: the largest
-    EXPECT_EQ(opal::rs[0][0][4][1], 765);    // -1 * 1
-    const u16* all = &opal::rs[0][0][0][0];
+    EXPECT_EQ(plain::rs[7][2][7][15], 384);   // -4 * 32: the smallest
+    EXPECT_EQ(plain::rs[7][2][3][15], 1152);  // +4 * 32: the largest
+    EXPECT_EQ(plain::rs[0][0][4][1], 765);    // -1 * 1
+    const u16* all = &plain::rs[0][0][0][0];
     EXPECT_EQ(*std::min_element(all, all + 8 * 4 * 8 * 16), 384);
     EXPECT_EQ(*std::max_element(all, all + 8 * 4 * 8 * 16), 1152);
 }
@@ -119,7 +121,7 @@ TEST_F(OpalTablesTest, EscapeWidthsAndShifts)
         u8 width, shift;
     } cases[] = {{0, 0, 0, 9, 0}, {7, 2, 15, 1, 5}, {3, 1, 13, 0, 4}, {4, 1, 1, 1, 3}, {6, 0, 5, 0, 2}};
     for (const auto& c : cases) {
-        const opal::QuantBits& entry = opal::qb[c.j][c.k][c.p];
+        const plain::QuantBits& entry = plain::qb[c.j][c.k][c.p];
         EXPECT_EQ(entry.width, c.width) << c.j << c.k << c.p;
         EXPECT_EQ(entry.shift, c.shift) << c.j << c.k << c.p;
         EXPECT_EQ(entry.unused[0] | entry.unused[1], 0);

@@ -1,9 +1,12 @@
 // The whole photo program in the virtual handheld: capture, a picture, the
 // album, its full view, back to capture, quit.
 #include <algorithm>
+#include <cstdlib>
+#include <set>
 
 #include <sys/stat.h>
 
+#include "album_files.h"
 #include "photo_run.h"
 
 namespace {
@@ -43,6 +46,61 @@ TEST_F(AlbumEndToEndTest, CaptureAlbumFullViewAndBack)
     }
     EXPECT_TRUE(sawPage);
     EXPECT_TRUE(sawFullView);
+}
+
+bool Near(std::uint32_t a, std::uint32_t b)
+{
+    for (int shift : {0, 8, 16}) {
+        if (std::abs(static_cast<int>(a >> shift & 0xFF) - static_cast<int>(b >> shift & 0xFF)) > 3)
+            return false;
+    }
+    return true;
+}
+
+// A card filled from a computer as well as by the camera: every picture is
+// shown whole, in its thumbnail and in the full view.
+TEST_F(AlbumEndToEndTest, PicturesFromOtherDevicesAreShownWhole)
+{
+    ProvideData({"osd.bmp"});
+    MakeFolder("capture");
+    MakeFolder("screendump");
+    UseUniformCamera(130, 140, 150);
+    const std::uint32_t bmp = 0x30C060, png = 0xC03060, jpeg = 0x6030C0;
+    testsupport::WriteFile(dir_ / "capture/drawing.bmp", album_test::MakeBmp(album_test::BmpKind::Bits8, 200, 150, true, bmp));
+    album_test::WritePng(dir_ / "capture/screenshot.png", album_test::PngKind::Palette, 640, 480, true, png);
+    album_test::WriteJpeg(dir_ / "capture/phone.jpg", album_test::JpegKind::Baseline, 4000, 3000, true, jpeg);
+    const testsupport::ProgramRun run = Run(
+        "frame 2 press 10\n"
+        "frame 3 press 14\n"
+        "after 600 press 18\nafter 600 press 18\n"
+        "after 600 press 7\nafter 300 press 18\nafter 600 press 18\n"
+        "after 600 press 3\nafter 300 press 18\nafter 600 press 18\n"
+        "after 600 press 5\nafter 300 press 18\nafter 600 press 18\n"
+        "after 600 press 8\n");
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.output.find("Cannot show"), std::string::npos) << run.output;
+
+    const std::set<std::uint32_t> all = {kPicture, bmp, png, jpeg};
+    std::set<std::uint32_t> fullViews;
+    bool sawPage = false;
+    for (const std::string& name : DumpNames()) {
+        const testsupport::Bmp screen = Dump(name);
+        for (std::uint32_t colour : all) {
+            if (Near(screen.At(0, 0), colour) && Near(screen.At(160, 120), colour) && Near(screen.At(319, 239), colour))
+                fullViews.insert(colour);
+        }
+        std::set<std::uint32_t> thumbnails;
+        for (const auto& [x, y] : {std::pair{80, 60}, {240, 60}, {80, 180}, {240, 180}}) {
+            for (std::uint32_t colour : all) {
+                if (Near(screen.At(x, y), colour) && Near(screen.At(x - 78, y - 58), colour) &&
+                    Near(screen.At(x + 77, y + 58), colour))
+                    thumbnails.insert(colour);
+            }
+        }
+        sawPage = sawPage || thumbnails == all;
+    }
+    EXPECT_TRUE(sawPage);
+    EXPECT_EQ(fullViews, all);
 }
 
 // A hostile card: pipes in place of the counter and in the album, a BMP that

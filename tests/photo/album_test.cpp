@@ -1,6 +1,7 @@
 // The album on the program's screen: pages, highlight, full view, listing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <filesystem>
 #include <string>
@@ -9,6 +10,7 @@
 #include <sys/stat.h>
 
 #include "album.h"
+#include "album_files.h"
 #include "capture.h"
 #include "modes.h"
 #include "overlay.h"
@@ -285,92 +287,129 @@ TEST_F(AlbumTest, PartialFilesOfUnfinishedSavesAreNotListed)
 }
 
 // A BMP header with the given fields, followed by `pixelBytes` bytes of pixels.
-std::vector<std::uint8_t> Bmp(std::int32_t width, std::int32_t height, std::uint16_t depth, std::uint32_t compression,
-                              std::size_t pixelBytes)
+TEST_F(AlbumTest, PicturesOfOtherSizesAreShownWholeCentredOnBlack)
 {
-    std::vector<std::uint8_t> bytes(54 + pixelBytes);
-    const auto put = [&](std::size_t at, std::uint32_t value, int size) {
-        for (int i = 0; i < size; ++i)
-            bytes[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(value >> (8 * i));
-    };
-    bytes[0] = 'B', bytes[1] = 'M';
-    put(2, static_cast<std::uint32_t>(bytes.size()), 4);
-    put(10, 54, 4);
-    put(14, 40, 4);
-    put(18, static_cast<std::uint32_t>(width), 4);
-    put(22, static_cast<std::uint32_t>(height), 4);
-    put(26, 1, 2);
-    put(28, depth, 2);
-    put(30, compression, 4);
-    return bytes;
+    // 100x60 is enlarged to 158x95 in the thumbnail area, rows 12 to 106 of
+    // its quadrant; 640x480 is halved to 157x118 there, columns 1 to 157.
+    SavePicture("orvel-100000.bmp", 100, 60, PictureColour(0));
+    SavePicture("orvel-100001.bmp", 640, 480, PictureColour(1));
+    Listing();
+    std::uint32_t fullView = 0;
+    Run({{150, {18}}, {300, {}, &fullView}, {450, {18}}, {700, {14}}});
+    for (std::size_t slot = 0; slot < 2; ++slot) {
+        const int qx = static_cast<int>(slot) * 160;
+        if (order_[slot] == "orvel-100000.bmp") {
+            EXPECT_EQ(Pixel(qx + 1, 12), PictureColour(0));
+            EXPECT_EQ(Pixel(qx + 158, 106), PictureColour(0));
+            EXPECT_EQ(Pixel(qx + 80, 11), kBlack);
+            EXPECT_EQ(Pixel(qx + 80, 107), kBlack);
+        } else {
+            EXPECT_EQ(Pixel(qx + 1, 1), PictureColour(1));
+            EXPECT_EQ(Pixel(qx + 157, 118), PictureColour(1));
+            EXPECT_EQ(Pixel(qx + 158, 60), kBlack);
+        }
+    }
+    // The full view of the first entry, seen while it was shown: the middle of the picture.
+    EXPECT_EQ(fullView, ColourAt(0));
 }
 
-struct EntryCase {
+struct EmptySlotCase {
     const char* title;
-    std::vector<std::uint8_t> file;
-    const char* reason;  // empty: the entry is shown
+    int pictures;
+    std::vector<int> buttons;  // the last one is View (18), on the slot just after the last picture
 };
 
-void PrintTo(const EntryCase& c, std::ostream* out)
+void PrintTo(const EmptySlotCase& c, std::ostream* out)
 {
     *out << c.title;
 }
 
-class AlbumEntryTest : public AlbumTest, public ::testing::WithParamInterface<EntryCase> {};
+class AlbumEmptySlotTest : public AlbumTest, public ::testing::WithParamInterface<EmptySlotCase> {};
 
-TEST_P(AlbumEntryTest, OnlySoundBmpPicturesAreDecoded)
+// The first empty slot is the one an off-by-one in the guard would let through.
+TEST_P(AlbumEmptySlotTest, ViewOnTheSlotAfterTheLastPictureDoesNothing)
 {
-    testsupport::WriteFile("capture/entry", GetParam().file);
-    std::string reason;
-    SDL_SetError("a stale error");
-    SDL_Surface* picture = LoadAlbumPicture("./capture/entry", reason);
-    EXPECT_EQ(picture != nullptr, *GetParam().reason == '\0') << reason;
-    if (picture != nullptr)
-        SDL_FreeSurface(picture);
-    else
-        EXPECT_EQ(reason, GetParam().reason);
+    const EmptySlotCase& c = GetParam();
+    MakePictures(c.pictures);
+    std::vector<Batch> batches;
+    Uint32 at = 150;
+    for (int button : c.buttons) {
+        batches.push_back({at, {button}});
+        at += 250;
+    }
+    batches.push_back({at + 200, {14}});
+    const std::string printed = Run(batches);
+    EXPECT_EQ(printed.find("Cannot show"), std::string::npos) << printed;
+    // No full view, so no page drawn anew after it: the first page, and the last one when paged to.
+    const int pages = c.pictures > 4 ? 2 : 1;
+    EXPECT_EQ(testsupport::CountOccurrences(printed, "PHOTOORVEL: Display 4 new pictures\n"), pages) << printed;
+    EXPECT_EQ(FramedSlot(), c.pictures % 4);
 }
 
-constexpr std::size_t kRow320 = 320 * 3;
-
 INSTANTIATE_TEST_SUITE_P(
-    Files, AlbumEntryTest,
-    ::testing::Values(
-        EntryCase{"CameraPicture", Bmp(320, 240, 24, 0, kRow320 * 240), ""},
-        EntryCase{"TopRowFirst", Bmp(320, -240, 24, 0, kRow320 * 240), ""},
-        EntryCase{"WidePicture", Bmp(4000, 1, 32, 0, 4000 * 4), ""},
-        EntryCase{"Text", {'/', '*', ' ', 'i', 'm', 'a', 'g', 'e', ' ', '*', '/', '\n'}, "not a BMP picture"},
-        EntryCase{"Empty", {}, "not a BMP picture"},
-        EntryCase{"HeaderOnly", {'B', 'M', 0, 0}, "not a BMP picture"},
-        EntryCase{"AbsurdHeight", Bmp(320, 1000000, 24, 0, kRow320 * 2),
-                  "its size 320x1000000 is not 1 to 16384 pixels each way"},
-        EntryCase{"AbsurdTopRowFirstHeight", Bmp(320, INT32_MIN, 24, 0, kRow320 * 2),
-                  "its size 320x2147483648 is not 1 to 16384 pixels each way"},
-        EntryCase{"TooWide", Bmp(16385, 1, 24, 0, 16385 * 3 + 1), "its size 16385x1 is not 1 to 16384 pixels each way"},
-        EntryCase{"NoWidth", Bmp(0, 240, 24, 0, 0), "its size 0x240 is not 1 to 16384 pixels each way"},
-        EntryCase{"NegativeWidth", Bmp(-320, 240, 24, 0, kRow320 * 240), "its size -320x240 is not 1 to 16384 pixels each way"},
-        EntryCase{"CutShort", Bmp(320, 240, 24, 0, kRow320 * 239), "the picture is cut short"},
-        EntryCase{"Palette", Bmp(320, 240, 8, 0, 320 * 240), "a kind of BMP this program does not show"},
-        EntryCase{"RunLengthCoded", Bmp(320, 240, 8, 1, 320 * 240), "a kind of BMP this program does not show"},
-        EntryCase{"OddDepth", Bmp(320, 240, 7, 0, 320 * 240), "a kind of BMP this program does not show"}),
+    Guard, AlbumEmptySlotTest,
+    ::testing::Values(EmptySlotCase{"RightFromTheOnlyPicture", 1, {6, 18}},
+                      EmptySlotCase{"RightOnTheLastPage", 5, {11, 6, 18}},
+                      EmptySlotCase{"DownLeftAfterTwo", 2, {3, 18}}),
     [](const auto& info) { return std::string(info.param.title); });
 
-TEST_F(AlbumTest, PicturesOfOtherSizesAreSampledWithinThemselves)
+// Everything about an entry that looking at it could change.
+struct EntryState {
+    std::string name;
+    std::uintmax_t size;
+    std::int64_t modified, changed;
+    unsigned mode;
+    std::string content;
+    bool operator==(const EntryState&) const = default;
+};
+
+std::vector<EntryState> CardState()
 {
-    SavePicture("orvel-100000.bmp", 100, 60, PictureColour(0));
-    SavePicture("orvel-100001.bmp", 640, 480, PictureColour(1));
-    Listing();
-    Run({{200, {14}}});
-    for (std::size_t slot = 0; slot < 2; ++slot) {
-        const int qx = static_cast<int>(slot & 1) * 160;
-        if (order_[slot] == "orvel-100000.bmp") {
-            EXPECT_EQ(Pixel(qx + 49, 29), PictureColour(0));  // (98, 58) of the picture
-            EXPECT_EQ(Pixel(qx + 50, 29), kBlack);            // beyond its right edge
-            EXPECT_EQ(Pixel(qx + 49, 30), kBlack);            // below its last row
-        } else {
-            EXPECT_TRUE(SlotShows(static_cast<int>(slot), PictureColour(1)));
-        }
+    std::vector<EntryState> entries;
+    for (const auto& entry : std::filesystem::directory_iterator("capture")) {
+        struct stat s {};
+        lstat(entry.path().c_str(), &s);
+        const bool regular = S_ISREG(s.st_mode);
+        entries.push_back({entry.path().filename(), regular ? static_cast<std::uintmax_t>(s.st_size) : 0,
+                           s.st_mtim.tv_sec * 1000000000 + s.st_mtim.tv_nsec,
+                           s.st_ctim.tv_sec * 1000000000 + s.st_ctim.tv_nsec, s.st_mode,
+                           regular ? testsupport::ReadFile(entry.path()) : ""});
     }
+    std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
+    return entries;
+}
+
+TEST_F(AlbumTest, LookingAtEveryEntryChangesNothingOnTheCard)
+{
+    SavePicture("orvel-100000.bmp", 320, 240, PictureColour(0));
+    album_test::WritePng("capture/photo.png", album_test::PngKind::Rgba, 500, 300);
+    album_test::WriteJpeg("capture/photo.jpg", album_test::JpegKind::Progressive, 640, 480);
+    testsupport::WriteFile("capture/cut.bmp", album_test::MakeBmp(album_test::BmpKind::Bits8, 64, 64));
+    std::filesystem::resize_file("capture/cut.bmp", 500);
+    std::filesystem::create_directory("capture/folder");
+    ASSERT_EQ(mkfifo("capture/pipe", 0644), 0);
+    std::filesystem::create_symlink("orvel-100000.bmp", "capture/link.bmp");
+    testsupport::WriteFile("capture/orvel-000002.bmp.part", {'B', 'M'});
+    const std::vector<EntryState> before = CardState();
+
+    // Every slot of both pages, as thumbnail and in full view.
+    std::vector<Batch> batches;
+    Uint32 at = 150;
+    for (int page = 0; page < 2; ++page) {
+        for (int slot : {1, 7, 3, 5}) {
+            for (int button : {slot, 18, 18}) {
+                batches.push_back({at, {button}});
+                at += 150;
+            }
+        }
+        batches.push_back({at, {10}});
+        at += 300;
+    }
+    batches.push_back({at, {14}});
+    const std::string printed = Run(batches);
+    for (const char* refused : {"cut.bmp", "folder", "pipe"})
+        EXPECT_NE(printed.find(std::string("PHOTOORVEL: Cannot show ./capture/") + refused + ": "), std::string::npos) << printed;
+    EXPECT_EQ(CardState(), before);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 
 #include "capture.h"
 #include "v4l1.h"
+#include "v4l2_abi.h"
 
 namespace {
 
@@ -30,7 +31,8 @@ protected:
     {
         if (fd_ >= 0)
             close(fd_);
-        unsetenv("ORVEL_SIM_LOG");
+        for (const char* name : {"ORVEL_SIM_LOG", "ORVEL_SIM_CAMERA_API", "ORVEL_SIM_CAMERA_FAULTS"})
+            unsetenv(name);
     }
 
     int OpenCamera(int flags = O_RDWR)
@@ -155,6 +157,130 @@ TEST_F(VirtualCameraTest, BlockingReadsArriveAtTheFrameRate)
     ASSERT_EQ(fcntl(fd_, F_SETFL, O_NONBLOCK), 0);
     EXPECT_EQ(read(fd_, frame.data(), frame.size()), -1);
     EXPECT_EQ(errno, EAGAIN);
+}
+
+// However slow the rate, the frames are paced: the next is not there at once.
+TEST_F(VirtualCameraTest, TheSlowestRateStillPaces)
+{
+    for (const char* api : {"v4l1", "v4l2"}) {
+        SCOPED_TRACE(api);
+        setenv("ORVEL_SIM_CAMERA_API", api, 1);
+        setenv("ORVEL_SIM_FPS", "1e-11", 1);
+        ASSERT_GE(OpenCamera(O_RDWR | O_NONBLOCK), 0);
+        std::vector<std::uint8_t> frame(640 * 480 * 4);
+        EXPECT_GT(read(fd_, frame.data(), frame.size()), 0);
+        EXPECT_EQ(read(fd_, frame.data(), frame.size()), -1);
+        EXPECT_EQ(errno, EAGAIN);
+        close(fd_);
+        fd_ = -1;
+    }
+}
+
+// A frame file is served byte for byte, through all of it and round again,
+// on both interfaces; 160x120 frames of 3 bytes a pixel take three reads to
+// cross the first 64 KiB.
+TEST_F(VirtualCameraTest, FrameFilesAreServedWholeOnBothInterfaces)
+{
+    constexpr std::size_t kFrame = 160 * 120 * 3;
+    std::vector<std::uint8_t> file(kFrame * 5);
+    for (std::size_t i = 0; i < file.size(); ++i)
+        file[i] = static_cast<std::uint8_t>(i * 7 + i / kFrame * 101);
+    testsupport::WriteFile(dir_ / "frames.raw", file);
+    setenv("ORVEL_SIM_CAMERA", (dir_ / "frames.raw").c_str(), 1);
+    for (const char* api : {"v4l1", "v4l2"}) {
+        SCOPED_TRACE(api);
+        setenv("ORVEL_SIM_CAMERA_API", api, 1);
+        ASSERT_GE(OpenCamera(), 0);
+        if (std::strcmp(api, "v4l1") == 0) {
+            SetFormat(160, 120, 24, VIDEO_PALETTE_RGB24);
+        } else {
+            namespace v = sim::v4l2;
+            v::format format{};
+            format.type = v::kBufferTypeCapture;
+            format.fmt.pix.width = 160;
+            format.fmt.pix.height = 120;
+            format.fmt.pix.pixelformat = v::kPixelRgb24;
+            ASSERT_EQ(ioctl(fd_, v::kSetFormat, &format), 0);
+        }
+        std::vector<std::uint8_t> frame(kFrame);
+        for (std::size_t n = 0; n < 7; ++n) {
+            ASSERT_EQ(read(fd_, frame.data(), kFrame), static_cast<ssize_t>(kFrame));
+            EXPECT_EQ(0, std::memcmp(frame.data(), file.data() + n % 5 * kFrame, kFrame)) << "frame " << n;
+        }
+        close(fd_);
+        fd_ = -1;
+    }
+}
+
+struct NullCase {
+    const char* api;
+    unsigned long request;
+};
+
+// A kernel answers a request whose record is a null pointer with EFAULT; so
+// does every request of both cameras.
+TEST_F(VirtualCameraTest, NullRecordsAreRefusedWithEfault)
+{
+    namespace v = sim::v4l2;
+    const NullCase cases[] = {
+        {"v4l1", VIDIOCGCAP},        {"v4l1", VIDIOCGWIN},       {"v4l1", VIDIOCSWIN},      {"v4l1", VIDIOCGPICT},
+        {"v4l1", VIDIOCSPICT},       {"v4l2", v::kQueryCap},     {"v4l2", v::kEnumFormat},  {"v4l2", v::kGetFormat},
+        {"v4l2", v::kTryFormat},     {"v4l2", v::kSetFormat},    {"v4l2", v::kEnumFrameSizes}, {"v4l2", v::kEnumInput},
+        {"v4l2", v::kGetInput},      {"v4l2", v::kSetInput},     {"v4l2", v::kQueryControl}, {"v4l2", v::kGetControl},
+        {"v4l2", v::kSetControl},     {"v4l2", v::kGetPriority},  {"v4l2", v::kSetPriority}, {"v4l2", v::kQueryExtControl},
+        {"v4l2", v::kGetExtControls}, {"v4l2", v::kSetExtControls}, {"v4l2", v::kTryExtControls},
+        {"v4l2", v::kSubscribeEvent}, {"v4l2", v::kUnsubscribeEvent}, {"v4l2", v::kDequeueEvent},
+    };
+    for (const NullCase& c : cases) {
+        SCOPED_TRACE(std::string(c.api) + " request " + std::to_string(c.request));
+        setenv("ORVEL_SIM_CAMERA_API", c.api, 1);
+        ASSERT_GE(OpenCamera(), 0);
+        errno = 0;
+        EXPECT_EQ(ioctl(fd_, c.request, nullptr), -1);
+        EXPECT_EQ(errno, EFAULT);
+        close(fd_);
+        fd_ = -1;
+    }
+}
+
+struct FaultCase {
+    const char* name;
+    const char* faults;
+    int setWindow;     // what VIDIOCSWIN returns
+    unsigned window;   // the width VIDIOCGWIN reports
+    ssize_t read;      // what reading a 160x120 frame of 3 bytes a pixel returns
+};
+
+// Each of the camera's fault settings, alone, as a client sees it.
+TEST_F(VirtualCameraTest, EachFaultSettingShows)
+{
+    constexpr ssize_t kFrame = 160 * 120 * 3;
+    const FaultCase cases[] = {
+        {"none", "", 0, 160, kFrame},
+        {"short-read", "short-read", 0, 160, kFrame / 2},
+        {"read-error", "read-error", 0, 160, -1},
+        {"refuse-settings", "refuse-settings", -1, 352, 352 * 288 * 3},  // the size it had
+        {"zero-window", "zero-window", 0, 0, 0},
+    };
+    for (const FaultCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        setenv("ORVEL_SIM_CAMERA_FAULTS", c.faults, 1);
+        ASSERT_GE(OpenCamera(), 0);
+        video_window window{};
+        window.width = 160;
+        window.height = 120;
+        EXPECT_EQ(ioctl(fd_, VIDIOCSWIN, &window), c.setWindow);
+        window = {};
+        ASSERT_EQ(ioctl(fd_, VIDIOCGWIN, &window), 0);
+        EXPECT_EQ(window.width, c.window);
+        std::vector<std::uint8_t> frame(640 * 480 * 4);
+        EXPECT_EQ(read(fd_, frame.data(), frame.size()), c.read);
+        if (c.read < 0) {
+            EXPECT_EQ(errno, EIO);
+        }
+        close(fd_);
+        fd_ = -1;
+    }
 }
 
 TEST_F(VirtualCameraTest, UnpluggedCameraHasNoNode)

@@ -1,6 +1,7 @@
 #include "handheld.h"
 
 #include <chrono>
+#include <cstdio>
 #include <thread>
 
 #include <fcntl.h>
@@ -61,10 +62,12 @@ ProgramRun RunInHandheld(const std::string& program, const std::string& simLibra
 
     ScratchDir scratch;
     const std::string output = scratch / "stdout";
+    const std::string errors = scratch / "stderr";
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     char* arguments[] = {const_cast<char*>(program.c_str()), nullptr};
     pid_t child = -1;
     ProgramRun run;
@@ -87,6 +90,9 @@ ProgramRun RunInHandheld(const std::string& program, const std::string& simLibra
     if (!run.timedOut && WIFEXITED(status))
         run.status = WEXITSTATUS(status);
     run.output = ReadFile(output);
+    run.errors = ReadFile(errors);
+    // Still shown, for a failing test's reader.
+    std::fputs(run.errors.c_str(), stderr);
     return run;
 }
 

@@ -11,6 +11,7 @@ struct ProgramRun {
     int status = -1;     // exit status, or -1 when it did not exit normally
     bool timedOut = false;
     std::string output;  // what it printed to standard output
+    std::string errors;  // what it printed to standard error
 };
 
 // Runs `program` in `directory` with the simulator at `simLibrary` preloaded.
