@@ -92,7 +92,9 @@ inline void StoreQuad(std::uint32_t* __restrict& target, Quad q)
                  : [target] "+r"(target), "=m"(*(std::uint32_t(*)[4])target)
                  : [p0] "r"(p0), [p1] "r"(p1), [p2] "r"(p2), [p3] "r"(p3));
 }
+#define ORVEL_PIXELS_RUN [[gnu::noinline]]
 #else
+#define ORVEL_PIXELS_RUN
 inline Words LoadWords(const AliasedWord*& words)
 {
     const Words w{words[0], words[1], words[2]};
@@ -112,8 +114,10 @@ inline void StoreQuad(std::uint32_t* __restrict& target, Quad q)
 // Converts `count` pixels from `source` to `target` with `form`'s Pixel (one
 // pixel's bytes) and Group (four pixels from three words). Pixels before the
 // first word boundary of the source and after the last whole group go one by one.
+// On the handheld never inlined: its caller's values would leave the groups
+// fewer of the processor's registers.
 template <typename Form>
-void ConvertRun(const std::uint8_t* __restrict source, std::uint32_t* __restrict target, int count, Form form = {})
+ORVEL_PIXELS_RUN void ConvertRun(const std::uint8_t* __restrict source, std::uint32_t* __restrict target, int count, Form form = {})
 {
     if constexpr (kWordsWork) {
         while (count > 0 && (reinterpret_cast<std::uintptr_t>(source) & 3) != 0) {
