@@ -138,9 +138,9 @@ void PlainAlbumPage()
 
 // Each routine, followed by its plain version.
 const Routine kRoutines[] = {
-    {"ConvertFrame_NORMAL", kScreenPixels, EffectTableBytes(EFFECT_NORMAL), 6, Optimised<EFFECT_NORMAL>},
+    {"ConvertFrame_NORMAL", kScreenPixels, EffectTableBytes(EFFECT_NORMAL), 5, Optimised<EFFECT_NORMAL>},
     {"ConvertFrame_NORMAL_plain", kScreenPixels, 0, 0, Plain<EFFECT_NORMAL>},
-    {"ConvertFrame_GREY", kScreenPixels, EffectTableBytes(EFFECT_GREY), 8, Optimised<EFFECT_GREY>},
+    {"ConvertFrame_GREY", kScreenPixels, EffectTableBytes(EFFECT_GREY), 6.5, Optimised<EFFECT_GREY>},
     {"ConvertFrame_GREY_plain", kScreenPixels, 0, 0, Plain<EFFECT_GREY>},
     {"ConvertFrame_SCANLINES", kScreenPixels, EffectTableBytes(EFFECT_SCANLINES), 3.5, Optimised<EFFECT_SCANLINES>},
     {"ConvertFrame_SCANLINES_plain", kScreenPixels, 0, 0, Plain<EFFECT_SCANLINES>},
@@ -150,10 +150,10 @@ const Routine kRoutines[] = {
     {"ConvertFrame_GREEN_plain", kScreenPixels, 0, 0, Plain<EFFECT_GREEN>},
     {"ConvertFrame_BLUE", kScreenPixels, EffectTableBytes(EFFECT_BLUE), 3.5, Optimised<EFFECT_BLUE>},
     {"ConvertFrame_BLUE_plain", kScreenPixels, 0, 0, Plain<EFFECT_BLUE>},
-    {"ConvertFrame_SEPIA", kScreenPixels, EffectTableBytes(EFFECT_SEPIA), 25, Optimised<EFFECT_SEPIA>},
+    {"ConvertFrame_SEPIA", kScreenPixels, EffectTableBytes(EFFECT_SEPIA), 18, Optimised<EFFECT_SEPIA>},
     {"ConvertFrame_SEPIA_plain", kScreenPixels, 0, 0, Plain<EFFECT_SEPIA>},
     // Per screen pixel: the tiles, their black rings, the hole and the white ring.
-    {"puzzle_DrawBoard", kScreenPixels, kBoardTableBytes, 6, Board},
+    {"puzzle_DrawBoard", kScreenPixels, kBoardTableBytes, 5, Board},
     {"puzzle_DrawBoard_plain", kScreenPixels, 0, 0, PlainBoard},
     // Per pixel of the four pictures read.
     {"album_BmpPage", kPageSlots * kScreenPixels, 0, 9, AlbumPage},

@@ -1,14 +1,16 @@
 // The effects run once per viewfinder frame over 76800 pixels on a 200 MHz
 // processor without a divide instruction, SIMD or much data cache (16 KiB).
 // Each pixel costs a handful of instructions: whole-word loads and masks for
-// the effects that only move bytes, small lookup tables for the ones that
-// divide. Together the tables of one effect stay far below the cache's size.
+// the effects that only move bytes, a small lookup table or a multiplication
+// by a scaled reciprocal for the ones that divide. The tables of one effect
+// stay far below the cache's size.
 #include "effects.h"
 
 #include <array>
 #include <cstring>
 
 #include "pixel_runs.h"
+#include "effect_forms.h"
 
 namespace {
 
@@ -46,95 +48,31 @@ struct Blue {
     }
 };
 
-// Grey: the screen word of every byte sum b0 + b1 + b2, (sum / 3) in all three
-// colours. 766 words, 3 KiB.
-constexpr std::array<std::uint32_t, 3 * 255 + 1> kGreyOfSum = [] {
-    std::array<std::uint32_t, 3 * 255 + 1> table{};
-    for (std::uint32_t sum = 0; sum < table.size(); ++sum)
-        table[sum] = sum / 3 * 0x010101u;
-    return table;
-}();
-
-// Sepia's red and green are weighted byte sums / 1000, kept to their low 8
-// bits. Each byte's share of the quotient is tabled in fixed point, rounded up,
-// so the three shares add up to less than 3 units of the last place above the
-// exact quotient. The sums are multiples of 5 (red) and 2 (green), so their
-// fraction never exceeds 0.998 and the excess cannot carry past an integer.
-// Red has 24 fraction bits, and the addition wraps round at 32 bits, so bits
-// 24..31 of the added shares are its quotient mod 256; green has 16, so bits
-// 16..23 are its quotient mod 256. One shift then puts both in place.
-// 6 tables of 256 words, 6 KiB.
-struct SepiaWeights {
-    std::uint32_t w0, w1, w2;
-};
-using ShareTable = std::array<std::uint32_t, 256>;
-struct SepiaShares {
-    ShareTable b0, b1, b2;
-};
-constexpr ShareTable Shares(std::uint32_t weight, unsigned fractionBits)
-{
-    ShareTable table{};
-    for (std::uint64_t b = 0; b < 256; ++b)
-        table[b] = static_cast<std::uint32_t>(((weight * b << fractionBits) + 999) / 1000);
-    return table;
-}
-constexpr SepiaShares SharesOf(SepiaWeights w, unsigned fractionBits)
-{
-    return {Shares(w.w0, fractionBits), Shares(w.w1, fractionBits), Shares(w.w2, fractionBits)};
-}
-constexpr SepiaShares kSepiaRed = SharesOf({340, 610, 155}, 24);
-constexpr SepiaShares kSepiaGreen = SharesOf({310, 590, 134}, 16);
-// Sepia's blue, 64 * s / 1000 for s = b0 + 2 * b1 + b2; never above 65. 1021 bytes.
-constexpr std::array<std::uint8_t, 4 * 255 + 1> kSepiaBlueOfSum = [] {
-    std::array<std::uint8_t, 4 * 255 + 1> table{};
-    for (std::uint32_t s = 0; s < table.size(); ++s)
-        table[s] = static_cast<std::uint8_t>(64 * s / 1000);
-    return table;
-}();
-
-// Red's shares each fit a word (their sum wraps on purpose); green's sum never wraps.
-static_assert(std::uint64_t{610} * 255 * (1u << 24) / 1000 < (std::uint64_t{1} << 32));
-static_assert(std::uint64_t{kSepiaGreen.b0[255]} + kSepiaGreen.b1[255] + kSepiaGreen.b2[255] < (1u << 25));
-static_assert(kSepiaBlueOfSum[4 * 255] == 65);
-
 // Eight pixels a pass: the loop's own instructions shared by eight.
 void ConvertGreyRow(const std::uint8_t* __restrict source, std::uint32_t* __restrict target)
 {
+    const grey::ByBytes form;
     static_assert(kWidth % 8 == 0);
     for (int x = 0; x < kWidth; x += 8, source += 24, target += 8) {
 #pragma GCC unroll 8
         for (int i = 0; i < 8; ++i)
-            target[i] = kGreyOfSum[source[3 * i] + source[3 * i + 1] + source[3 * i + 2]];
+            target[i] = form.Pixel(source + 3 * i);
     }
 }
 
-// Each table through its own register: the handheld then indexes it in the
-// load itself, where one address register for all would cost an addition per
-// lookup.
+// Sixteen pixels a pass share the loop's own instructions; the empty
+// statements between them keep the compiler from interleaving them, which
+// would need more registers than the handheld's processor has.
 void ConvertSepiaRow(const std::uint8_t* __restrict source, std::uint32_t* __restrict target)
 {
-    const std::uint32_t* red0 = pixels::Held(kSepiaRed.b0.data());
-    const std::uint32_t* red1 = pixels::Held(kSepiaRed.b1.data());
-    const std::uint32_t* red2 = pixels::Held(kSepiaRed.b2.data());
-    const std::uint32_t* green0 = pixels::Held(kSepiaGreen.b0.data());
-    const std::uint32_t* green1 = pixels::Held(kSepiaGreen.b1.data());
-    const std::uint32_t* green2 = pixels::Held(kSepiaGreen.b2.data());
-    const std::uint8_t* blue = pixels::Held(kSepiaBlueOfSum.data());
-    auto sepia = [&](const std::uint8_t* pixel) {
-        const std::uint32_t b0 = pixel[0];
-        const std::uint32_t b1 = pixel[1];
-        const std::uint32_t b2 = pixel[2];
-        const std::uint32_t red = red0[b0] + red1[b1] + red2[b2];
-        const std::uint32_t green = green0[b0] + green1[b1] + green2[b2];
-        return ((red & 0xFF000000u) | (green & 0x00FF0000u)) >> 8 | blue[b0 + b2 + 2 * b1];
-    };
-    // Two pixels a pass share the loop's own instructions; the empty statement
-    // between them keeps the compiler from interleaving them, which would need
-    // more registers than the processor has.
-    for (int x = 0; x < kWidth; x += 2, source += 6, target += 2) {
-        target[0] = sepia(source);
-        asm volatile("");
-        target[1] = sepia(source + 3);
+    const sepia::Shipped form;
+    static_assert(kWidth % 16 == 0);
+    for (int x = 0; x < kWidth; x += 16, source += 48, target += 16) {
+#pragma GCC unroll 16
+        for (int i = 0; i < 16; ++i) {
+            target[i] = form.Pixel(source + 3 * i);
+            asm volatile("");
+        }
     }
 }
 
@@ -191,7 +129,12 @@ void ConvertFrame(const std::uint8_t* frame, std::uint32_t* pixels, int effect, 
 {
     auto* bytes = reinterpret_cast<std::uint8_t*>(pixels);
     switch (effect) {
-    case EFFECT_GREY: ConvertRows<ConvertGreyRow>(frame, bytes, pitch); break;
+    case EFFECT_GREY:
+        if constexpr (kHandheldForms)
+            ConvertWordRows<grey::ByWords>(frame, bytes, pitch);
+        else
+            ConvertRows<ConvertGreyRow>(frame, bytes, pitch);
+        break;
     case EFFECT_RED: ConvertWordRows<Red>(frame, bytes, pitch); break;
     case EFFECT_GREEN: ConvertWordRows<Green>(frame, bytes, pitch); break;
     case EFFECT_BLUE: ConvertWordRows<Blue>(frame, bytes, pitch); break;
@@ -204,8 +147,8 @@ void ConvertFrame(const std::uint8_t* frame, std::uint32_t* pixels, int effect, 
 std::size_t EffectTableBytes(int effect)
 {
     switch (effect) {
-    case EFFECT_GREY: return sizeof kGreyOfSum;
-    case EFFECT_SEPIA: return sizeof kSepiaRed + sizeof kSepiaGreen + sizeof kSepiaBlueOfSum;
+    case EFFECT_GREY: return sizeof grey::kGreyOfSum;
+    case EFFECT_SEPIA: return sepia::Shipped::kTableBytes;
     default: return 0;
     }
 }

@@ -66,29 +66,68 @@ struct Natural {
     }
 };
 
-// Converts `count` pixels from `source` to `target` with `Form`'s Pixel (one
+#if defined(__arm__) && !defined(__thumb__)
+// The handheld's processor, in ARM state, loads three words and stores four
+// with one instruction each (ldm, stm), stepping the pointer in the same
+// instruction. They fill and empty registers in ascending order of their
+// numbers, which the compiler does not promise for ordinary variables, so the
+// registers are named here.
+inline Words LoadWords(const AliasedWord*& words)
+{
+    register std::uint32_t w0 asm("r4");
+    register std::uint32_t w1 asm("r5");
+    register std::uint32_t w2 asm("r6");
+    asm("ldmia %[words]!, {%[w0], %[w1], %[w2]}"
+        : [w0] "=r"(w0), [w1] "=r"(w1), [w2] "=r"(w2), [words] "+r"(words)
+        : "m"(*(const AliasedWord(*)[3])words));
+    return {w0, w1, w2};
+}
+inline void StoreQuad(std::uint32_t* __restrict& target, Quad q)
+{
+    register std::uint32_t p0 asm("r7") = q.p0;
+    register std::uint32_t p1 asm("r8") = q.p1;
+    register std::uint32_t p2 asm("r9") = q.p2;
+    register std::uint32_t p3 asm("r10") = q.p3;
+    asm volatile("stmia %[target]!, {%[p0], %[p1], %[p2], %[p3]}"
+                 : [target] "+r"(target), "=m"(*(std::uint32_t(*)[4])target)
+                 : [p0] "r"(p0), [p1] "r"(p1), [p2] "r"(p2), [p3] "r"(p3));
+}
+#define ORVEL_PIXELS_RUN [[gnu::noinline]]
+#else
+#define ORVEL_PIXELS_RUN
+inline Words LoadWords(const AliasedWord*& words)
+{
+    const Words w{words[0], words[1], words[2]};
+    words += 3;
+    return w;
+}
+inline void StoreQuad(std::uint32_t* __restrict& target, Quad q)
+{
+    target[0] = q.p0;
+    target[1] = q.p1;
+    target[2] = q.p2;
+    target[3] = q.p3;
+    target += 4;
+}
+#endif
+
+// Converts `count` pixels from `source` to `target` with `form`'s Pixel (one
 // pixel's bytes) and Group (four pixels from three words). Pixels before the
 // first word boundary of the source and after the last whole group go one by one.
+// On the handheld never inlined: its caller's values would leave the groups
+// fewer of the processor's registers.
 template <typename Form>
-void ConvertRun(const std::uint8_t* __restrict source, std::uint32_t* __restrict target, int count)
+ORVEL_PIXELS_RUN void ConvertRun(const std::uint8_t* __restrict source, std::uint32_t* __restrict target, int count, Form form = {})
 {
     if constexpr (kWordsWork) {
         while (count > 0 && (reinterpret_cast<std::uintptr_t>(source) & 3) != 0) {
-            *target++ = Form::Pixel(source);
+            *target++ = form.Pixel(source);
             source += 3;
             --count;
         }
         const Masks masks = Masks::InRegisters();
         const auto* words = reinterpret_cast<const AliasedWord*>(source);
-        auto group = [&] {
-            const Quad q = Form::Group({words[0], words[1], words[2]}, masks);
-            target[0] = q.p0;
-            target[1] = q.p1;
-            target[2] = q.p2;
-            target[3] = q.p3;
-            words += 3;
-            target += 4;
-        };
+        auto group = [&] { StoreQuad(target, form.Group(LoadWords(words), masks)); };
         // Four groups a pass share the loop's own instructions. The empty
         // statements between them keep the compiler from interleaving them,
         // which would need more registers than the handheld's processor has.
@@ -106,7 +145,7 @@ void ConvertRun(const std::uint8_t* __restrict source, std::uint32_t* __restrict
         source = reinterpret_cast<const std::uint8_t*>(words);
     }
     for (; count > 0; --count, source += 3)
-        *target++ = Form::Pixel(source);
+        *target++ = form.Pixel(source);
 }
 
 }  // namespace pixels

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "effects.h"
+#include "effect_forms.h"
+#include "pixel_runs.h"
 
 namespace {
 
@@ -89,28 +91,70 @@ INSTANTIATE_TEST_SUITE_P(
                std::to_string(c.camera[1]) + "_" + std::to_string(c.camera[2]);
     });
 
-// Every possible camera pixel, for the effects whose divisions are done by multiplication.
-TEST(EffectExhaustiveTest, DivisionsAreExactForEveryPixel)
+// Every possible camera pixel through `convert` (a frame in, its screen out),
+// in each of the four places of a group of four pixels that come from three
+// words.
+template <typename Conversion>
+void ExpectExactForEveryPixel(int effect, Conversion convert)
 {
     std::vector<std::uint8_t> frame(kPixels * 3);
     std::vector<std::uint32_t> screen(kPixels);
-    for (const int effect : {EFFECT_GREY, EFFECT_SEPIA}) {
+    for (std::uint32_t place = 0; place < 4; ++place) {
         for (std::uint32_t start = 0; start < (1u << 24); start += kPixels) {
-            for (std::uint32_t i = 0; i < kPixels; ++i) {
-                const std::uint32_t v = (start + i) & 0xFFFFFF;
-                frame[3 * i] = static_cast<std::uint8_t>(v >> 16);
-                frame[3 * i + 1] = static_cast<std::uint8_t>(v >> 8);
-                frame[3 * i + 2] = static_cast<std::uint8_t>(v);
+            // Pixel j shows value start + j - place, so that a value v lies at place (v + place) mod 4.
+            auto valueAt = [&](std::uint32_t j) { return (start + (j + kPixels - place) % kPixels) & 0xFFFFFF; };
+            for (std::uint32_t j = 0; j < kPixels; ++j) {
+                const std::uint32_t v = valueAt(j);
+                frame[3 * j] = static_cast<std::uint8_t>(v >> 16);
+                frame[3 * j + 1] = static_cast<std::uint8_t>(v >> 8);
+                frame[3 * j + 2] = static_cast<std::uint8_t>(v);
             }
-            ConvertFrame(frame.data(), screen.data(), effect);
-            for (std::uint32_t i = 0; i < kPixels; ++i) {
-                if (screen[i] != Reference(effect, frame[3 * i], frame[3 * i + 1], frame[3 * i + 2])) {
-                    FAIL() << "effect " << effect << " pixel " << std::hex << ((start + i) & 0xFFFFFF) << " gave "
-                           << screen[i];
+            convert(frame.data(), screen.data());
+            for (std::uint32_t j = 0; j < kPixels; ++j) {
+                if (screen[j] != Reference(effect, frame[3 * j], frame[3 * j + 1], frame[3 * j + 2])) {
+                    FAIL() << "effect " << effect << " pixel " << std::hex << valueAt(j) << " at place " << j % 4
+                           << " gave " << screen[j];
                 }
             }
         }
     }
+}
+
+// The effects whose divisions are done by multiplication, as this build
+// converts them, and the handheld's forms where the desktop ships others.
+TEST(EffectExhaustiveTest, DivisionsAreExactForEveryPixel)
+{
+    for (const int effect : {EFFECT_GREY, EFFECT_SEPIA}) {
+        ExpectExactForEveryPixel(effect, [effect](const std::uint8_t* frame, std::uint32_t* screen) {
+            ConvertFrame(frame, screen, effect);
+        });
+    }
+    ExpectExactForEveryPixel(EFFECT_GREY, [](const std::uint8_t* frame, std::uint32_t* screen) {
+        pixels::ConvertRun<grey::ByWords>(frame, screen, kPixels);
+    });
+    ExpectExactForEveryPixel(EFFECT_GREY, [](const std::uint8_t* frame, std::uint32_t* screen) {
+        const grey::ByBytes form;
+        for (int i = 0; i < kPixels; ++i)
+            screen[i] = form.Pixel(frame + 3 * i);
+    });
+}
+
+// Sepia's two forms, the handheld's and the desktop's, pixel by pixel.
+template <typename Form>
+void ExpectSepiaExact()
+{
+    const Form form;
+    for (std::uint32_t v = 0; v < (1u << 24); ++v) {
+        const std::uint8_t p[3] = {static_cast<std::uint8_t>(v >> 16), static_cast<std::uint8_t>(v >> 8),
+                                   static_cast<std::uint8_t>(v)};
+        if (form.Pixel(p) != Reference(EFFECT_SEPIA, p[0], p[1], p[2]))
+            FAIL() << "pixel " << std::hex << v << " gave " << form.Pixel(p);
+    }
+}
+TEST(EffectExhaustiveTest, SepiaFormsAreExactForEveryPixel)
+{
+    ExpectSepiaExact<sepia::ByProducts>();
+    ExpectSepiaExact<sepia::ByShares>();
 }
 
 TEST(EffectTest, EveryPixelComesFromItsOwnPositionWithTheTopByteClear)
