@@ -197,16 +197,22 @@ TEST_F(JadeBandLengthTest, AShortBandLengthIsFilledWithTheBestCodingThatFits)
 
 // A band far longer than the picture needs (over 512 MB, whose room in bits passes
 // 32 bits) is coded as the fitted band is, then padded.
-TEST(JadeEncoderTest, AVastBandLengthCodesAsTheFittedOne)
+// The encoder takes its camera table from the module the host loaded.
+class JadeEncoderTest : public ::testing::Test {
+    LoadedModule module_;
+};
+
+TEST_F(JadeEncoderTest, AVastBandLengthCodesAsTheFittedOne)
 {
     const tools::YuvPicture picture = tools::MakeTestPicture(16, 4, 5);
-    const tools::JadeFrame fitted = *tools::EncodeJadeFrame(picture, {680, 4, 0, 0});
-    const tools::JadeFrame vast = *tools::EncodeJadeFrame(picture, {680, 4, 0, 536870915});
-    ASSERT_EQ(vast.bytes.size(), 536870915u);
-    EXPECT_TRUE(std::equal(fitted.bytes.begin(), fitted.bytes.end(), vast.bytes.begin()));
+    const auto fitted = tools::EncodeJadeFrame(picture, {680, 4, 0, 0});
+    const auto vast = tools::EncodeJadeFrame(picture, {680, 4, 0, 536870915});
+    ASSERT_TRUE(fitted && vast);
+    ASSERT_EQ(vast->bytes.size(), 536870915u);
+    EXPECT_TRUE(std::equal(fitted->bytes.begin(), fitted->bytes.end(), vast->bytes.begin()));
 }
 
-TEST(JadeEncoderTest, MakesNoBandsForOtherCameraTypes)
+TEST_F(JadeEncoderTest, MakesNoBandsForOtherCameraTypes)
 {
     const tools::YuvPicture picture = tools::MakeTestPicture(32, 8);
     for (const int type : {645, 646, 700})
