@@ -493,60 +493,82 @@ struct BlockCodes {
 // One register keeps the scan: the position's byte offset in bits 2-5, above it the
 // carries of its wraps (fewer than 2^14: a band holds fewer codes), and from bit 20 the
 // horizontal frequencies that hold a coefficient, ORed in with each position's step word.
+// What the code loop keeps in registers through a block: the bit buffer and the bits
+// it holds (a copy of the reader's), the scan register, and how many codes landed on
+// scan position 0, which holds no coefficient (each adds 1 to the block's last sample).
+struct CodeCursor {
+    u32 bits;
+    s32 held;
+    u32 scan;
+    u32 position_zero;
+};
+
+[[gnu::always_inline]] inline void Consume(CodeCursor& c, u32 count)
+{
+    c.bits >>= count;
+    c.held -= s32(count);
+}
+
+// Adds a dequantised level at its position and marks the position's horizontal
+// frequency as present.
+[[gnu::always_inline]] inline void PlaceCoefficient(CodeCursor& c, u32* coef, u32 position, u32 step, u32 value)
+{
+    At(coef, position) += value;
+    c.scan |= step;
+}
+
+// Reads one code and places its coefficient; false once it was the end of block.
+[[gnu::always_inline]] inline bool DecodeCode(CodeCursor& c, const u32* steps, u32* coef)
+{
+    const u32 code = Decoding.code[c.bits & 63];
+    u32 position;
+    u32 step;
+    u32 value;
+    if ((code & (EscapeFlag | EndFlag)) == 0) {
+        c.scan += (code >> 8) & 15;
+        position = c.scan & PositionMask;
+        Consume(c, code & 31);
+        if (position == 0) {  // no coefficient lives there
+            ++c.position_zero;
+            return true;
+        }
+        step = At(steps, position);
+        // Steps are powers of two: the dequantised level is the multiplier shifted.
+        value = u32(s32(code) >> 16) << (step >> StepShift);
+    } else if (code & EscapeFlag) {
+        c.scan += PositionBytes + ((c.bits >> 1) & PositionMask);
+        position = c.scan & PositionMask;
+        step = At(steps, position);
+        const u32 width = (step >> EscapeWidthShift) & 15;
+        const u32 field = (c.bits >> 7) & 511;
+        Consume(c, width + EscapeFixedBits);
+        // Position 0 has no row of magnitudes: it consumes its bits and adds nothing.
+        if (position == 0) {
+            ++c.position_zero;
+            return true;
+        }
+        value = u32(table_val[width][field]) << (step >> StepShift);
+    } else {
+        Consume(c, 2);
+        return false;
+    }
+    PlaceCoefficient(c, coef, position, step, value);
+    return true;
+}
+
+// Hands the buffer back to the reader and sums up what the block's codes found.
+[[gnu::always_inline]] inline BlockCodes FinishCodes(BandBits& in, const CodeCursor& c, u32 last)
+{
+    in.bits = c.bits;
+    in.held = c.held;
+    return BlockCodes{BlockCodes::Coefficients | last | (Decoding.column_count[(c.scan >> ColumnBitShift) & 15] - 1u) |
+                      c.position_zero << BlockCodes::PositionZeroShift};
+}
+
 [[gnu::always_inline]] inline BlockCodes DecodeCodes(BandBits& in, const u32* steps, u32 scan, u32* coef)
 {
     // Only the buffer lives in registers; the rest of the reader is needed at refills.
-    u32 bits = in.bits;
-    s32 held = in.held;
-    u32 position_zero = 0;  // codes that landed on position 0 add 1 to the last sample
-
-    // One code; false once it was the end of block.
-    auto decode_code = [&]() __attribute__((always_inline)) {
-        const u32 code = Decoding.code[bits & 63];
-        u32 value;
-        u32 step;
-        u32 position;
-        if ((code & (EscapeFlag | EndFlag)) == 0) {
-            scan += (code >> 8) & 15;
-            position = scan & PositionMask;
-            bits >>= code & 31;
-            held -= s32(code & 31);
-            if (position == 0) {  // no coefficient lives there
-                ++position_zero;
-                return true;
-            }
-            step = At(steps, position);
-            // Steps are powers of two: the dequantised level is the multiplier shifted.
-            value = u32(s32(code) >> 16) << (step >> StepShift);
-        } else if (code & EscapeFlag) {
-            scan += PositionBytes + ((bits >> 1) & PositionMask);
-            position = scan & PositionMask;
-            step = At(steps, position);
-            const u32 width = (step >> EscapeWidthShift) & 15;
-            const u32 field = (bits >> 7) & 511;
-            bits >>= width + EscapeFixedBits;
-            held -= s32(width + EscapeFixedBits);
-            // Position 0 has no row of magnitudes: it consumes its bits and adds nothing.
-            if (position == 0) {
-                ++position_zero;
-                return true;
-            }
-            value = u32(table_val[width][field]) << (step >> StepShift);
-        } else {
-            bits >>= 2;
-            held -= 2;
-            return false;
-        }
-        At(coef, position) += value;
-        scan |= step;
-        return true;
-    };
-    auto result = [&](u32 last) {
-        in.bits = bits;
-        in.held = held;
-        return BlockCodes{BlockCodes::Coefficients | last | (Decoding.column_count[(scan >> ColumnBitShift) & 15] - 1u) |
-                          position_zero << BlockCodes::PositionZeroShift};
-    };
+    CodeCursor c{in.bits, in.held, scan, 0};
 
     // Far from the band's ends: a code only checks that its bits are in hand. A refill
     // there keeps `next` within fast_end; a block that starts beyond it goes to the
@@ -554,37 +576,36 @@ struct BlockCodes {
     if (!in.NearAnEnd()) {
         const u8* next = in.next;
         for (;;) {
-            if (held < BandBits::CodeBits) {
+            if (c.held < BandBits::CodeBits) {
                 // Read where it is needed, every time: the register it would hold serves
                 // the code loop better. Measured with the ARM count (short form): Opal
                 // 352x288 level 7 planar takes 17.62 instructions a pixel with the relaxed
                 // load, 18.03 with a plain read.
                 if (next > __atomic_load_n(&in.refill_end, __ATOMIC_RELAXED))
                     break;
-                bits |= (u32(next[0]) | u32(next[1]) << 8) << held;
+                c.bits |= (u32(next[0]) | u32(next[1]) << 8) << c.held;
                 next += 2;
-                held += 16;
+                c.held += 16;
                 continue;  // a buffer that was empty takes two
             }
-            if (!decode_code()) {
+            if (!DecodeCode(c, steps, coef)) {
                 in.next = next;
-                return result(0);
+                return FinishCodes(in, c, 0);
             }
         }
         in.next = next;
     }
     // Near an end, every code asks whether it is the band's last.
     for (;;) {
-        in.Fill(bits, held, BandBits::CodeBits);
-        if (in.NearAnEnd() && in.Last(BandBits::CodeBits, held)) {
-            if ((bits & 3) != 0)
+        in.Fill(c.bits, c.held, BandBits::CodeBits);
+        if (in.NearAnEnd() && in.Last(BandBits::CodeBits, c.held)) {
+            if ((c.bits & 3) != 0)
                 return {BlockCodes::BandEnds};
-            bits >>= 2;
-            held -= 2;
-            return result(BlockCodes::LastOfBand);
+            Consume(c, 2);
+            return FinishCodes(in, c, BlockCodes::LastOfBand);
         }
-        if (!decode_code())
-            return result(0);
+        if (!DecodeCode(c, steps, coef))
+            return FinishCodes(in, c, 0);
     }
 }
 
