@@ -8,10 +8,10 @@ namespace plain {
 
 using namespace opal;
 
-s32 multiply[512][6];
-s32 valuesDC[512];
-u16 rs[8][4][8][16];
-QuantBits qb[8][4][16];
+s32 multiply[512][6];      // [256 + value]: the six basis weight products times the value
+s32 valuesDC[512];         // [dc]: a block's accumulator start, the DC times the DC scale
+u16 rs[8][4][8][16];       // [level][selector][multiplier][position]: 3 * the dequantised level's multiply row
+QuantBits qb[8][4][16];    // [level][selector][position]: an escape's magnitude width and step shift
 
 namespace {
 
