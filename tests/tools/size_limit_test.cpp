@@ -26,10 +26,18 @@ constexpr bool Sanitized = __has_feature(address_sanitizer);
 constexpr bool Sanitized = false;
 #endif
 
+// The handheld build's tests run under qemu-user, which reserves the guest's whole 4 GiB
+// of address space up front.
+#if defined(__arm__)
+constexpr bool Emulated = true;
+#else
+constexpr bool Emulated = false;
+#endif
+
 // Far less than the gigabyte a tool may read, and than what these sizes would take.
-// The address sanitizer reserves terabytes of address space up front: its builds run
-// the cases without the limit.
-const std::string MemoryLimit = Sanitized ? "" : "ulimit -v 524288; ";
+// The address sanitizer reserves terabytes of address space up front, and the emulator
+// of the handheld build's tests 4 GiB: those builds run the cases without the limit.
+const std::string MemoryLimit = Sanitized || Emulated ? "" : "ulimit -v 524288; ";
 
 // "@/raw" holds `bytes` of raw YUV pictures; "@/sparse" is a file of 8 GB that takes no room.
 void Prepare(const ScratchDir& dir, std::size_t bytes)
