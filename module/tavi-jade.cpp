@@ -239,7 +239,8 @@ constexpr u32 RowBits(u32 v, u32 h0 = 0, u32 h1 = 3)
         bits |= Bit(v, h);
     return bits;
 }
-constexpr u32 ColumnBits(u32 h, u32 v0 = 0, u32 v1 = 3)
+// Read only by the desktop's SSE2 section.
+[[maybe_unused]] constexpr u32 ColumnBits(u32 h, u32 v0 = 0, u32 v1 = 3)
 {
     u32 bits = 0;
     for (u32 v = v0; v <= v1; ++v)
