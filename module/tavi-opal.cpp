@@ -338,15 +338,17 @@ constexpr u32 CodeWordOf(const CodeEntry& entry)
 struct DecodingTables {
     u32 code[64];
     u8 column_count[16];
-    // By quantiser level, selector and scan position: the position's horizontal
-    // frequency as a bit in bits 20-23, the escape width in bits 24-27 and the step's
-    // log2 in bits 28-31.
-    u32 step[8][4][16];
+    // By quantiser level and selector: the step words of the 16 scan positions, then
+    // their escape widths, so that one pointer reaches both. A step word holds the step's
+    // log2 in the low byte (a shift by the whole word shifts by its low byte) and the
+    // position's horizontal frequency as a bit in bits 28-31; nothing in between, so that
+    // the word shifted right by 8 ORs only that bit into the scan register.
+    u32 step[8][4][2 * 16];
 };
+constexpr u32 EscapeWidthBytes = 16 * sizeof(u32);  // from a step word to its position's escape width
 
-constexpr u32 ColumnBitShift = 20;
-constexpr u32 EscapeWidthShift = 24;
-constexpr u32 StepShift = 28;
+constexpr u32 ColumnBitShift = 20;  // in the scan register
+constexpr u32 StepColumnShift = ColumnBitShift + 8;
 
 constexpr u32 Log2(u32 step)
 {
@@ -365,9 +367,10 @@ constexpr DecodingTables BuildDecodingTables()
         built.code[i] = CodeWordOf(table.entry[i]);
     for (s32 j = 0; j < 8; ++j)
         for (s32 k = 0; k < 4; ++k)
-            for (s32 p = 0; p < 16; ++p)
-                built.step[j][k][p] = (1u << ScanV[p]) << ColumnBitShift | bitzz[j][k][p] << EscapeWidthShift |
-                                      Log2(qzz[j][k][p]) << StepShift;
+            for (s32 p = 0; p < 16; ++p) {
+                built.step[j][k][p] = (1u << ScanV[p]) << StepColumnShift | Log2(qzz[j][k][p]);
+                built.step[j][k][16 + p] = bitzz[j][k][p];
+            }
     // Columns of coefficients a block's first pass takes, by the set of horizontal
     // frequencies holding one: up to the highest.
     for (u32 columns = 0; columns < 16; ++columns)
@@ -392,25 +395,52 @@ constexpr DecodingTables Decoding = BuildDecodingTables();
 // Most of a band is far from both ends: while `next` is at most `fast_end`, two more
 // bytes lie before `end`, and no unit can be the last, since none reaches past the bits
 // fetched. There a refill takes two bytes unchecked and a code tests only its bits.
-struct BandBits {
-    static constexpr s32 BudgetLookAhead = 2;
+//
+// The window is the part that moves, kept in registers by the band decoder; BandBits
+// holds the band's limits.
+struct BitWindow {
     static constexpr s32 CodeBits = 17;
     static constexpr s32 HeaderBits = 13;
-    static constexpr s32 Unreachable = 1 << 30;
+    // The count of valid bits is kept as (held - CodeBits) * 2^24: a level code's word
+    // holds its length in its low byte alone, so one subtraction of the word shifted left
+    // by 24 consumes it, and the sign tells whether a code's bits are in hand.
+    static constexpr s32 CountShift = 24;
 
     const u8* next;
+    u32 bits;  // the unread bits, the next one lowest
+    s32 room;  // (how many of them are valid - CodeBits) * 2^24
+
+    s32 Held() const { return (room >> CountShift) + CodeBits; }
+    bool Has(s32 wanted) const { return room >= (wanted - CodeBits) * (1 << CountShift); }
+    bool HasCode() const { return room >= 0; }
+    u32 Peek(u32 count) const { return bits & ((1u << count) - 1); }
+    void Drop(u32 count)
+    {
+        bits >>= count;
+        room -= s32(count << CountShift);
+    }
+    // Two more bytes; only while fewer than 17 bits are held, so that they fit.
+    void Take(u32 chunk)
+    {
+        bits |= chunk << Held();
+        room += 16 << CountShift;
+    }
+};
+
+struct BandBits {
+    static constexpr s32 BudgetLookAhead = 2;
+    static constexpr s32 Unreachable = 1 << 30;
+
     const u8* fast_end;
     const u8* refill_end;  // the last `next` from which two bytes keep it within fast_end
     const u8* end;
     const u8* first;
-    u32 bits;    // the unread bits, the next one lowest
-    s32 held;    // how many of them are valid
-    s32 zeros;   // zero bits supplied past end
-    s32 limit;   // 8 * (budget - 2), or Unreachable when end stops short of the budget
+    s32 zeros;  // zero bits supplied past end
+    s32 limit;  // 8 * (budget - 2), or Unreachable when end stops short of the budget
 
     BandBits(const u8* band, s32 budget, s32 readable)
-        : next(band + 1), fast_end(band), refill_end(band), end(band + Smaller(budget + BudgetLookAhead, readable)),
-          first(band + 1), bits(0), held(0), zeros(0), limit(8 * (budget - 2))
+        : fast_end(band), refill_end(band), end(band + Smaller(budget + BudgetLookAhead, readable)), first(band + 1),
+          zeros(0), limit(8 * (budget - 2))
     {
         // A reader that stops short of the budget's end never reaches it: no unit is last.
         if (end < band + budget)
@@ -425,44 +455,43 @@ struct BandBits {
     }
     static constexpr s32 Smaller(s32 a, s32 b) { return a < b ? a : b; }
 
-    bool NearAnEnd() const { return next > fast_end; }
+    bool NearAnEnd(const BitWindow& w) const { return w.next > fast_end; }
+    // Whether two bytes may be taken unchecked. Read where it is needed, every time: the
+    // register it would hold serves the code loop better.
+    bool MayRefillFast(const BitWindow& w) const { return w.next <= __atomic_load_n(&refill_end, __ATOMIC_RELAXED); }
 
-    // Two more bytes into a buffer of `valid` bits; only while valid <= 16, so that they
-    // fit. The block decoder keeps its buffer in registers and passes it here.
-    void Refill(u32& buffer, s32& valid)
+    [[gnu::always_inline]] inline void RefillFast(BitWindow& w) const
     {
-        u32 chunk = 0;
-        if (!NearAnEnd()) {
-            chunk = u32(next[0]) | u32(next[1]) << 8;
-            next += 2;
-        } else {
-            for (s32 byte = 0; byte < 2; ++byte) {
-                if (next < end)
-                    chunk |= u32(*next++) << (8 * byte);
-                else
-                    zeros += 8;
-            }
+        w.Take(u32(w.next[0]) | u32(w.next[1]) << 8);
+        w.next += 2;
+    }
+
+    // Two more bytes, bounded near the end.
+    void Refill(BitWindow& w)
+    {
+        if (!NearAnEnd(w)) {
+            RefillFast(w);
+            return;
         }
-        buffer |= chunk << valid;
-        valid += 16;
+        u32 chunk = 0;
+        for (s32 byte = 0; byte < 2; ++byte) {
+            if (w.next < end)
+                chunk |= u32(*w.next++) << (8 * byte);
+            else
+                zeros += 8;
+        }
+        w.Take(chunk);
     }
-    void Fill(u32& buffer, s32& valid, s32 wanted)
+    void Fill(BitWindow& w, s32 wanted)
     {
-        while (valid < wanted)
-            Refill(buffer, valid);
+        while (!w.Has(wanted))
+            Refill(w);
     }
-    void Fill(s32 wanted) { Fill(bits, held, wanted); }
-    // Whether a unit of `wanted` bits, starting with `valid` bits in hand, is the band's
-    // last; asked only near an end.
-    bool Last(s32 wanted, s32 valid) const
+    // Whether a unit of `wanted` bits, with the window as it stands before it, is the
+    // band's last; asked only near an end.
+    bool Last(const BitWindow& w, s32 wanted) const
     {
-        return s32(8 * (next - first)) + zeros - valid + wanted > limit;
-    }
-    u32 Peek(u32 count) const { return bits & ((1u << count) - 1); }
-    void Drop(u32 count)
-    {
-        bits >>= count;
-        held -= s32(count);
+        return s32(8 * (w.next - first)) + zeros - w.Held() + wanted > limit;
     }
 };
 
@@ -486,144 +515,145 @@ struct BlockCodes {
     u32 PositionZeroCodes() const { return (outcome & ~(Flat | LastOfBand)) >> PositionZeroShift; }
 };
 
-// The codes of a block with coefficients, after its header, up to its end of block:
-// the coefficients go to coef, the rest of what they found to the result. The reader
-// works on a copy that the compiler keeps in registers through the block.
+// What the code loop keeps in registers through a block: the scan and how many codes
+// landed on scan position 0, which holds no coefficient (each adds 1 to the block's last
+// sample).
 //
-// One register keeps the scan: the position's byte offset in bits 2-5, above it the
-// carries of its wraps (fewer than 2^14: a band holds fewer codes), and from bit 20 the
-// horizontal frequencies that hold a coefficient, ORed in with each position's step word.
-// What the code loop keeps in registers through a block: the bit buffer and the bits
-// it holds (a copy of the reader's), the scan register, and how many codes landed on
-// scan position 0, which holds no coefficient (each adds 1 to the block's last sample).
+// The scan register: the position's byte offset in bits 2-5, above it the carries of
+// its wraps (fewer than 2^14: a band holds fewer codes), and from bit 20 the horizontal
+// frequencies that hold a coefficient, ORed in from each position's step word.
 struct CodeCursor {
-    u32 bits;
-    s32 held;
     u32 scan;
     u32 position_zero;
 };
 
-[[gnu::always_inline]] inline void Consume(CodeCursor& c, u32 count)
-{
-    c.bits >>= count;
-    c.held -= s32(count);
-}
+// The step words of a quantiser level and selector, and their escape widths after them.
+using LevelSteps = const u32*;
 
-// Adds a dequantised level at its position and marks the position's horizontal
-// frequency as present.
-[[gnu::always_inline]] inline void PlaceCoefficient(CodeCursor& c, u32* coef, u32 position, u32 step, u32 value)
+// Shifts by the low byte of a word that holds other fields above it, as an ARM shift by
+// a register does by itself (the low bytes used here are below 32); elsewhere the count
+// is masked, which x86 does by itself. Left to itself, the compiler masks on ARM too.
+[[gnu::always_inline]] inline u32 ShiftRightByLowByte(u32 x, u32 word)
 {
-    At(coef, position) += value;
-    c.scan |= step;
+#if defined(__arm__)
+    u32 shifted;
+    asm("mov %0, %1, lsr %2" : "=r"(shifted) : "r"(x), "r"(word));
+    return shifted;
+#else
+    return x >> (word & 31);
+#endif
+}
+[[gnu::always_inline]] inline u32 ShiftLeftByLowByte(u32 x, u32 word)
+{
+#if defined(__arm__)
+    u32 shifted;
+    asm("mov %0, %1, lsl %2" : "=r"(shifted) : "r"(x), "r"(word));
+    return shifted;
+#else
+    return x << (word & 31);
+#endif
 }
 
 // Reads one code and places its coefficient; false once it was the end of block.
-[[gnu::always_inline]] inline bool DecodeCode(CodeCursor& c, const u32* steps, u32* coef)
+[[gnu::always_inline]] inline bool DecodeCode(BitWindow& w, CodeCursor& c, LevelSteps steps, u32* coef)
 {
-    const u32 code = Decoding.code[c.bits & 63];
+    const u32 code = Decoding.code[w.bits & 63];
     u32 position;
     u32 step;
     u32 value;
     if ((code & (EscapeFlag | EndFlag)) == 0) {
         c.scan += (code >> 8) & 15;
         position = c.scan & PositionMask;
-        Consume(c, code & 31);
+        // A level code's word has its length alone in the low byte.
+        w.bits = ShiftRightByLowByte(w.bits, code);
+        w.room -= s32(code << BitWindow::CountShift);
         if (position == 0) {  // no coefficient lives there
             ++c.position_zero;
             return true;
         }
         step = At(steps, position);
         // Steps are powers of two: the dequantised level is the multiplier shifted.
-        value = u32(s32(code) >> 16) << (step >> StepShift);
+        value = ShiftLeftByLowByte(u32(s32(code) >> 16), step);
     } else if (code & EscapeFlag) {
-        c.scan += PositionBytes + ((c.bits >> 1) & PositionMask);
+        c.scan += PositionBytes + ((w.bits >> 1) & PositionMask);
         position = c.scan & PositionMask;
-        step = At(steps, position);
-        const u32 width = (step >> EscapeWidthShift) & 15;
-        const u32 field = (c.bits >> 7) & 511;
-        Consume(c, width + EscapeFixedBits);
+        const u32 width = At(steps, position + EscapeWidthBytes);
+        const u32 field = (w.bits >> 7) & 511;
+        w.Drop(width + EscapeFixedBits);
         // Position 0 has no row of magnitudes: it consumes its bits and adds nothing.
         if (position == 0) {
             ++c.position_zero;
             return true;
         }
-        value = u32(table_val[width][field]) << (step >> StepShift);
+        step = At(steps, position);
+        value = ShiftLeftByLowByte(u32(table_val[width][field]), step);
     } else {
-        Consume(c, 2);
+        w.Drop(2);
         return false;
     }
-    PlaceCoefficient(c, coef, position, step, value);
+    At(coef, position) += value;
+    c.scan |= step >> 8;
     return true;
 }
 
-// Hands the buffer back to the reader and sums up what the block's codes found.
-[[gnu::always_inline]] inline BlockCodes FinishCodes(BandBits& in, const CodeCursor& c, u32 last)
+// Sums up what the block's codes found.
+[[gnu::always_inline]] inline BlockCodes FinishCodes(const CodeCursor& c, u32 last)
 {
-    in.bits = c.bits;
-    in.held = c.held;
     return BlockCodes{BlockCodes::Coefficients | last | (Decoding.column_count[(c.scan >> ColumnBitShift) & 15] - 1u) |
                       c.position_zero << BlockCodes::PositionZeroShift};
 }
 
-[[gnu::always_inline]] inline BlockCodes DecodeCodes(BandBits& in, const u32* steps, u32 scan, u32* coef)
+[[gnu::always_inline]] inline BlockCodes DecodeCodes(BandBits& in, BitWindow& w, LevelSteps steps, u32 scan,
+                                                     u32* coef)
 {
-    // Only the buffer lives in registers; the rest of the reader is needed at refills.
-    CodeCursor c{in.bits, in.held, scan, 0};
+    CodeCursor c{scan, 0};
 
     // Far from the band's ends: a code only checks that its bits are in hand. A refill
     // there keeps `next` within fast_end; a block that starts beyond it goes to the
     // careful loop at once.
-    if (!in.NearAnEnd()) {
-        const u8* next = in.next;
+    if (!in.NearAnEnd(w)) {
         for (;;) {
-            if (c.held < BandBits::CodeBits) {
-                // Read where it is needed, every time: the register it would hold serves
-                // the code loop better. Measured with the ARM count (short form): Opal
-                // 352x288 level 7 planar takes 17.62 instructions a pixel with the relaxed
-                // load, 18.03 with a plain read.
-                if (next > __atomic_load_n(&in.refill_end, __ATOMIC_RELAXED))
+            if (!w.HasCode()) {
+                if (!in.MayRefillFast(w))
                     break;
-                c.bits |= (u32(next[0]) | u32(next[1]) << 8) << c.held;
-                next += 2;
-                c.held += 16;
+                in.RefillFast(w);
                 continue;  // a buffer that was empty takes two
             }
-            if (!DecodeCode(c, steps, coef)) {
-                in.next = next;
-                return FinishCodes(in, c, 0);
-            }
+            if (!DecodeCode(w, c, steps, coef))
+                return FinishCodes(c, 0);
         }
-        in.next = next;
     }
     // Near an end, every code asks whether it is the band's last.
     for (;;) {
-        in.Fill(c.bits, c.held, BandBits::CodeBits);
-        if (in.NearAnEnd() && in.Last(BandBits::CodeBits, c.held)) {
-            if ((c.bits & 3) != 0)
+        in.Fill(w, BitWindow::CodeBits);
+        if (in.NearAnEnd(w) && in.Last(w, BitWindow::CodeBits)) {
+            if ((w.bits & 3) != 0)
                 return {BlockCodes::BandEnds};
-            Consume(c, 2);
-            return FinishCodes(in, c, BlockCodes::LastOfBand);
+            w.Drop(2);
+            return FinishCodes(c, BlockCodes::LastOfBand);
         }
-        if (!DecodeCode(c, steps, coef))
-            return FinishCodes(in, c, 0);
+        if (!DecodeCode(w, c, steps, coef))
+            return FinishCodes(c, 0);
     }
 }
 
-// The step words of a quantiser level, by selector then scan position.
-using LevelSteps = const u32 (*)[16];
-
 // Decodes the next block's codes; coef is the band's coefficient scratch, all zero
-// between blocks.
-[[gnu::always_inline]] inline BlockCodes DecodeBlockFrom(BandBits& in, LevelSteps steps, s32 camera_param,
+// between blocks. level indexes Decoding.step by selector.
+[[gnu::always_inline]] inline BlockCodes DecodeBlockFrom(BandBits& in, BitWindow& w, u32 level, s32 camera_param,
                                                          u32* coef)
 {
-    in.Fill(BandBits::HeaderBits);
-    const bool last = in.NearAnEnd() && in.Last(BandBits::HeaderBits, in.held);
-    const u32 selector = in.Peek(2);
-    const u32 dc = (in.bits >> 2) & 511;
-    in.Drop(11);
-    if (in.Peek(2) == 0) {  // end of block at once: a flat block, rounded
-        in.Drop(2);
+    if (!w.Has(BitWindow::HeaderBits)) {
+        if (in.MayRefillFast(w))
+            in.RefillFast(w);
+        else
+            in.Fill(w, BitWindow::HeaderBits);
+    }
+    const bool last = in.NearAnEnd(w) && in.Last(w, BitWindow::HeaderBits);
+    const u32 selector = w.Peek(2);
+    const u32 dc = (w.bits >> 2) & 511;
+    w.Drop(11);
+    if (w.Peek(2) == 0) {  // end of block at once: a flat block, rounded
+        w.Drop(2);
         return {BlockCodes::Flat | (last ? BlockCodes::LastOfBand : 0) | dc};
     }
     if (last)
@@ -634,7 +664,7 @@ using LevelSteps = const u32 (*)[16];
     // the first column.
     const u32 start = camera_param <= MaxPositionParam && dc == 256 ? 15 * PositionBytes : 0;
     const u32 scan = start | 1u << ColumnBitShift;
-    return DecodeCodes(in, steps[selector], scan, coef);
+    return DecodeCodes(in, w, Decoding.step[level][selector], scan, coef);
 }
 
 // The accumulators of a block, for the blocks whose samples need more than a pass.
@@ -731,9 +761,10 @@ void DecodeBand(CameraTable* table, const u8* src, s32 readable, u8* y, u8* u, u
 {
     const s32 camera_param = table->camera_param;
     BandBits in(src, BudgetFor(camera_param), readable);
-    in.Fill(3);
-    const u32 luma_level = in.Peek(3);
-    in.Drop(3);
+    BitWindow w{src + 1, 0, -BitWindow::CodeBits * (1 << BitWindow::CountShift)};
+    in.Fill(w, 3);
+    const u32 luma_level = w.Peek(3);
+    w.Drop(3);
     u32 acc[16];
     u32 coef[16];
     // Stored one by one: the module links no memset.
@@ -747,7 +778,7 @@ void DecodeBand(CameraTable* table, const u8* src, s32 readable, u8* y, u8* u, u
     const bool luma_aligned = Planar && WordAligned(y, line);
     u8* luma = y;
     for (s32 block = 0; block < LumaBlocks; ++block) {
-        const BlockCodes codes = DecodeBlockFrom(in, Decoding.step[luma_level], camera_param, coef);
+        const BlockCodes codes = DecodeBlockFrom(in, w, luma_level, camera_param, coef);
         if (codes.EndsBand())
             return;
         if (camera_param == DoubledLumaParam) {
@@ -771,7 +802,7 @@ void DecodeBand(CameraTable* table, const u8* src, s32 readable, u8* y, u8* u, u
     u8* chroma[2] = {Planar ? u : y + 4, Planar ? v : y + 4 + chroma_line};
     const bool chroma_aligned = Planar && WordAligned(u, chroma_line) && WordAligned(v, 0);
     for (s32 block = 0; block < ChromaBlocks; ++block) {
-        const BlockCodes codes = DecodeBlockFrom(in, Decoding.step[chroma_level], camera_param, coef);
+        const BlockCodes codes = DecodeBlockFrom(in, w, chroma_level, camera_param, coef);
         if (codes.EndsBand())
             return;
         if (block == ChromaBlocks - 1 && camera_param <= MaxPositionParam) {
