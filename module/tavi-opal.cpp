@@ -419,13 +419,16 @@ struct BitWindow {
         bits >>= count;
         room -= s32(count << CountShift);
     }
-    // Two more bytes; only while fewer than 17 bits are held, so that they fit.
-    void Take(u32 chunk)
+    // `count` more bits; only while they fit.
+    void Take(u32 chunk, s32 count = 16)
     {
         bits |= chunk << Held();
-        room += 16 << CountShift;
+        room += count << CountShift;
     }
 };
+
+// Two bytes of the band, read as one halfword from an even address.
+using BandHalf = u16 __attribute__((may_alias, aligned(2)));
 
 struct BandBits {
     static constexpr s32 BudgetLookAhead = 2;
@@ -460,10 +463,25 @@ struct BandBits {
     // register it would hold serves the code loop better.
     bool MayRefillFast(const BitWindow& w) const { return w.next <= __atomic_load_n(&refill_end, __ATOMIC_RELAXED); }
 
+    // `next` is even here: the band's first byte after byte 0 comes alone when its
+    // address is odd (AlignWindow).
     [[gnu::always_inline]] inline void RefillFast(BitWindow& w) const
     {
-        w.Take(u32(w.next[0]) | u32(w.next[1]) << 8);
+        w.Take(*reinterpret_cast<const BandHalf*>(w.next));
         w.next += 2;
+    }
+
+    // Makes `next` even for the halfword reads, taking one byte when it is odd. Which
+    // bytes a refill takes changes nothing but where `next` stands: the band's last
+    // unit follows from the bits consumed.
+    void AlignWindow(BitWindow& w)
+    {
+        if ((reinterpret_cast<usize>(w.next) & 1) == 0)
+            return;
+        if (w.next < end)
+            w.Take(*w.next++, 8);
+        else
+            zeros += 8, w.Take(0, 8);
     }
 
     // Two more bytes, bounded near the end.
@@ -555,9 +573,9 @@ using LevelSteps = const u32*;
 }
 
 // Reads one code and places its coefficient; false once it was the end of block.
-[[gnu::always_inline]] inline bool DecodeCode(BitWindow& w, CodeCursor& c, LevelSteps steps, u32* coef)
+[[gnu::always_inline]] inline bool DecodeCode(BitWindow& w, CodeCursor& c, const u32* codes, LevelSteps steps, u32* coef)
 {
-    const u32 code = Decoding.code[w.bits & 63];
+    const u32 code = codes[w.bits & 63];
     u32 position;
     u32 step;
     u32 value;
@@ -607,6 +625,12 @@ using LevelSteps = const u32*;
                                                      u32* coef)
 {
     CodeCursor c{scan, 0};
+    // The code table's own address in a register: left to itself, the compiler reads it
+    // from a constant each code or reaches it from another table's base with an extra
+    // add. Measured with the ARM count, Opal 352x288 level 1 planar: 28.18 instructions
+    // a pixel with the empty asm, 28.61 without it.
+    const u32* codes = Decoding.code;
+    asm("" : "+r"(codes));
 
     // Far from the band's ends: a code only checks that its bits are in hand. A refill
     // there keeps `next` within fast_end; a block that starts beyond it goes to the
@@ -619,7 +643,7 @@ using LevelSteps = const u32*;
                 in.RefillFast(w);
                 continue;  // a buffer that was empty takes two
             }
-            if (!DecodeCode(w, c, steps, coef))
+            if (!DecodeCode(w, c, codes, steps, coef))
                 return FinishCodes(c, 0);
         }
     }
@@ -632,7 +656,7 @@ using LevelSteps = const u32*;
             w.Drop(2);
             return FinishCodes(c, BlockCodes::LastOfBand);
         }
-        if (!DecodeCode(w, c, steps, coef))
+        if (!DecodeCode(w, c, codes, steps, coef))
             return FinishCodes(c, 0);
     }
 }
@@ -762,6 +786,7 @@ void DecodeBand(CameraTable* table, const u8* src, s32 readable, u8* y, u8* u, u
     const s32 camera_param = table->camera_param;
     BandBits in(src, BudgetFor(camera_param), readable);
     BitWindow w{src + 1, 0, -BitWindow::CodeBits * (1 << BitWindow::CountShift)};
+    in.AlignWindow(w);
     in.Fill(w, 3);
     const u32 luma_level = w.Peek(3);
     w.Drop(3);
