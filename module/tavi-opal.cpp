@@ -236,6 +236,12 @@ void PackFromCoefficients(u32* coef, u32 last_extra, PackedSamples& out)
 {
     u32 down[16];
     DownPass<ColumnCount>(coef, down);
+    // The first pass's results go to memory once, and each row reads back its own: left
+    // to itself, the compiler keeps them all in registers and spills more than it
+    // stores. Measured with the ARM count, Opal 352x288 level 1 planar: 27.84
+    // instructions a pixel with the empty asm, 28.18 without it.
+    if (ColumnCount >= 2)
+        asm("" : : "r"(down) : "memory");
     u32 word[4] = {0, 0, 0, 0};
     u32 spread = 0;  // all samples ORed: above 255 when one leaves the range
 #pragma GCC unroll 4
@@ -705,14 +711,34 @@ void Accumulators(BlockCodes codes, u32* coef, u32* acc)
     acc[15] += codes.PositionZeroCodes();
 }
 
+// A flat block's packed word by its DC value: value0coef's sample in all four bytes, so
+// that a flat block takes one table read.
+struct FlatFillTable {
+    u32 word[512];
+};
+constexpr FlatFillTable BuildFlatFill()
+{
+    FlatFillTable built{};
+    for (s32 i = 0; i < 512; ++i) {
+        const s32 rounded = (DcWeightProduct * i + (1 << (AccumulatorShift - 1))) >> AccumulatorShift;
+        built.word[i] = u32(rounded > 255 ? 255 : rounded) * 0x01010101u;
+    }
+    return built;
+}
+constexpr FlatFillTable FlatFill = BuildFlatFill();
+
+[[gnu::always_inline]] inline PackedSamples FlatSamples(BlockCodes codes)
+{
+    const u32 fill = FlatFill.word[codes.FlatDc()];
+    return PackedSamples{{fill, fill, fill, fill}};
+}
+
 // A block's samples, packed; flat blocks need no transform and no clamp.
 template <class Lanes>
 [[gnu::always_inline]] inline void PackBlock(BlockCodes codes, u32* coef, PackedSamples& out)
 {
     if (codes.IsFlat()) {
-        const u32 fill = (u32(value0coef[codes.FlatDc()]) >> AccumulatorShift) * 0x01010101u;
-        for (u32& word : out.word)
-            word = fill;
+        out = FlatSamples(codes);
         return;
     }
     PackBuilders<Lanes>[codes.ColumnCount() - 1](coef, codes.PositionZeroCodes(), out);
@@ -811,10 +837,14 @@ void DecodeBand(CameraTable* table, const u8* src, s32 readable, u8* y, u8* u, u
             for (u32& value : acc)
                 value <<= 1;
             PackAccumulators<LumaLanes>(acc, samples);
+            StoreLuma(luma, line, samples, luma_aligned);
+        } else if (codes.IsFlat()) {
+            // Straight from the table into the frame.
+            StoreLuma(luma, line, FlatSamples(codes), luma_aligned);
         } else {
             PackBlock<LumaLanes>(codes, coef, samples);
+            StoreLuma(luma, line, samples, luma_aligned);
         }
-        StoreLuma(luma, line, samples, luma_aligned);
         if (codes.IsLast())
             return;
         luma += Planar ? 4 : 6;
