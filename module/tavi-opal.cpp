@@ -829,6 +829,11 @@ void DecodeBand(CameraTable* table, const u8* src, s32 readable, u8* y, u8* u, u
     const bool luma_aligned = Planar && WordAligned(y, line);
     u8* luma = y;
     for (s32 block = 0; block < LumaBlocks; ++block) {
+        // One pointer, the rows at strides from it: left to itself, the compiler keeps a
+        // pointer per row and spills three of them. Measured with the ARM count, Opal
+        // 352x288 level 4 planar: 20.51 instructions a pixel with the empty asm, 20.80
+        // without it.
+        asm("" : "+r"(luma));
         const BlockCodes codes = DecodeBlockFrom(in, w, luma_level, camera_param, coef);
         if (codes.EndsBand())
             return;
@@ -854,7 +859,9 @@ void DecodeBand(CameraTable* table, const u8* src, s32 readable, u8* y, u8* u, u
     const s32 chroma_line = Planar ? view_width / 2 : line;
     // Interleaved, U sits in band lines 0 and 2 and V in lines 1 and 3.
     const s32 second_line = Planar ? chroma_line : 2 * chroma_line;
-    u8* chroma[2] = {Planar ? u : y + 4, Planar ? v : y + 4 + chroma_line};
+    // The next block's place, and the other plane's: U and V blocks alternate.
+    u8* out = Planar ? u : y + 4;
+    u8* other = Planar ? v : y + 4 + chroma_line;
     const bool chroma_aligned = Planar && WordAligned(u, chroma_line) && WordAligned(v, 0);
     for (s32 block = 0; block < ChromaBlocks; ++block) {
         const BlockCodes codes = DecodeBlockFrom(in, w, chroma_level, camera_param, coef);
@@ -867,11 +874,12 @@ void DecodeBand(CameraTable* table, const u8* src, s32 readable, u8* y, u8* u, u
         } else {
             PackBlock<ChromaLanes>(codes, coef, samples);
         }
-        u8*& out = chroma[block & 1];
         StoreChroma<Planar ? 2 : 6>(out, out + second_line, samples, chroma_aligned);
         if (codes.IsLast())
             return;
-        out += Planar ? 8 : 24;
+        u8* const done = out;
+        out = other;
+        other = done + (Planar ? 8 : 24);
     }
 }
 
