@@ -668,9 +668,11 @@ using LevelSteps = const u32*;
 }
 
 // Decodes the next block's codes; coef is the band's coefficient scratch, all zero
-// between blocks. level indexes Decoding.step by selector.
-[[gnu::always_inline]] inline BlockCodes DecodeBlockFrom(BandBits& in, BitWindow& w, u32 level, s32 camera_param,
-                                                         u32* coef)
+// between blocks. level_steps: the quantiser level's step words, by selector.
+// mid_grey_dc: the DC value that starts the scan one before position 0 (none above 511).
+using StepsBySelector = const u32 (*)[2 * 16];
+[[gnu::always_inline]] inline BlockCodes DecodeBlockFrom(BandBits& in, BitWindow& w, StepsBySelector level_steps,
+                                                         u32 mid_grey_dc, u32* coef)
 {
     if (!w.Has(BitWindow::HeaderBits)) {
         if (in.MayRefillFast(w))
@@ -692,9 +694,9 @@ using LevelSteps = const u32*;
     coef[0] = dc;
     // Mid-grey DC starts the scan one before position 0, at 15 modulo 16. The DC is in
     // the first column.
-    const u32 start = camera_param <= MaxPositionParam && dc == 256 ? 15 * PositionBytes : 0;
+    const u32 start = dc == mid_grey_dc ? 15 * PositionBytes : 0;
     const u32 scan = start | 1u << ColumnBitShift;
-    return DecodeCodes(in, w, Decoding.step[level][selector], scan, coef);
+    return DecodeCodes(in, w, level_steps[selector], scan, coef);
 }
 
 // The accumulators of a block, for the blocks whose samples need more than a pass.
@@ -816,6 +818,8 @@ void DecodeBand(CameraTable* table, const u8* src, s32 readable, u8* y, u8* u, u
     in.Fill(w, 3);
     const u32 luma_level = w.Peek(3);
     w.Drop(3);
+    const u32 mid_grey_dc = camera_param <= MaxPositionParam ? 256 : 512;
+    const StepsBySelector luma_steps = Decoding.step[luma_level];
     u32 acc[16];
     u32 coef[16];
     // Stored one by one: the module links no memset.
@@ -834,7 +838,7 @@ void DecodeBand(CameraTable* table, const u8* src, s32 readable, u8* y, u8* u, u
         // 352x288 level 4 planar: 20.51 instructions a pixel with the empty asm, 20.80
         // without it.
         asm("" : "+r"(luma));
-        const BlockCodes codes = DecodeBlockFrom(in, w, luma_level, camera_param, coef);
+        const BlockCodes codes = DecodeBlockFrom(in, w, luma_steps, mid_grey_dc, coef);
         if (codes.EndsBand())
             return;
         if (camera_param == DoubledLumaParam) {
@@ -855,7 +859,7 @@ void DecodeBand(CameraTable* table, const u8* src, s32 readable, u8* y, u8* u, u
         luma += Planar ? 4 : 6;
     }
 
-    const u32 chroma_level = ChromaLevel[luma_level];
+    const StepsBySelector chroma_steps = Decoding.step[ChromaLevel[luma_level]];
     const s32 chroma_line = Planar ? view_width / 2 : line;
     // Interleaved, U sits in band lines 0 and 2 and V in lines 1 and 3.
     const s32 second_line = Planar ? chroma_line : 2 * chroma_line;
@@ -864,7 +868,7 @@ void DecodeBand(CameraTable* table, const u8* src, s32 readable, u8* y, u8* u, u
     u8* other = Planar ? v : y + 4 + chroma_line;
     const bool chroma_aligned = Planar && WordAligned(u, chroma_line) && WordAligned(v, 0);
     for (s32 block = 0; block < ChromaBlocks; ++block) {
-        const BlockCodes codes = DecodeBlockFrom(in, w, chroma_level, camera_param, coef);
+        const BlockCodes codes = DecodeBlockFrom(in, w, chroma_steps, mid_grey_dc, coef);
         if (codes.EndsBand())
             return;
         if (block == ChromaBlocks - 1 && camera_param <= MaxPositionParam) {
