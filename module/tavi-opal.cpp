@@ -407,29 +407,28 @@ constexpr DecodingTables Decoding = BuildDecodingTables();
 struct BitWindow {
     static constexpr s32 CodeBits = 17;
     static constexpr s32 HeaderBits = 13;
-    // The count of valid bits is kept as (held - CodeBits) * 2^24: a level code's word
-    // holds its length in its low byte alone, so one subtraction of the word shifted left
-    // by 24 consumes it, and the sign tells whether a code's bits are in hand.
+    // The count of valid bits is kept times 2^24: a level code's word holds its length
+    // in its low byte alone, so one subtraction of the word shifted left by 24 consumes it.
     static constexpr s32 CountShift = 24;
 
     const u8* next;
     u32 bits;  // the unread bits, the next one lowest
-    s32 room;  // (how many of them are valid - CodeBits) * 2^24
+    s32 count;  // how many of them are valid, times 2^24
 
-    s32 Held() const { return (room >> CountShift) + CodeBits; }
-    bool Has(s32 wanted) const { return room >= (wanted - CodeBits) * (1 << CountShift); }
-    bool HasCode() const { return room >= 0; }
+    s32 Held() const { return count >> CountShift; }
+    bool Has(s32 wanted) const { return count >= wanted * (1 << CountShift); }
+    bool HasCode() const { return Has(CodeBits); }
     u32 Peek(u32 count) const { return bits & ((1u << count) - 1); }
     void Drop(u32 count)
     {
         bits >>= count;
-        room -= s32(count << CountShift);
+        this->count -= s32(count << CountShift);
     }
     // `count` more bits; only while they fit.
     void Take(u32 chunk, s32 count = 16)
     {
         bits |= chunk << Held();
-        room += count << CountShift;
+        this->count += count << CountShift;
     }
 };
 
@@ -590,7 +589,7 @@ using LevelSteps = const u32*;
         position = c.scan & PositionMask;
         // A level code's word has its length alone in the low byte.
         w.bits = ShiftRightByLowByte(w.bits, code);
-        w.room -= s32(code << BitWindow::CountShift);
+        w.count -= s32(code << BitWindow::CountShift);
         if (position == 0) {  // no coefficient lives there
             ++c.position_zero;
             return true;
@@ -813,7 +812,7 @@ void DecodeBand(CameraTable* table, const u8* src, s32 readable, u8* y, u8* u, u
 {
     const s32 camera_param = table->camera_param;
     BandBits in(src, BudgetFor(camera_param), readable);
-    BitWindow w{src + 1, 0, -BitWindow::CodeBits * (1 << BitWindow::CountShift)};
+    BitWindow w{src + 1, 0, 0};
     in.AlignWindow(w);
     in.Fill(w, 3);
     const u32 luma_level = w.Peek(3);
