@@ -311,8 +311,11 @@ void BuildSignMagnitudeTable()
 
 // The variable-length codes by the next 6 bits of the stream, as the block decoder
 // takes them in one load: the length in bits 0-4 (a shift by the whole word shifts by
-// its low byte), the run as a position's byte offset in bits 8-11 and the signed level
-// in bits 16-31; escape and end of block are flagged in bits 5 and 6.
+// its low byte), escape and end of block flagged in bits 5 and 6, the signed level in
+// bits 16-27 and the run as a position's byte offset in bits 28-31. Shifted left by 4,
+// the word is the level times 2^20 plus bits that a right shift by 15 or more drops.
+constexpr u32 LevelShift = 16;
+constexpr u32 RunShift = 28;
 constexpr u32 EscapeFlag = 1u << 5;
 constexpr u32 EndFlag = 1u << 6;
 
@@ -337,7 +340,7 @@ constexpr u32 CodeWordOf(const CodeEntry& entry)
     if (entry.kind == CodeEnd)
         return EndFlag | 2;
     const s32 level = Multipliers[entry.level_selector >> 5];
-    return entry.length | u32(entry.run) * PositionBytes << 8 | u32(level) << 16;
+    return entry.length | (u32(level) & 0xFFF) << LevelShift | u32(entry.run) * PositionBytes << RunShift;
 }
 
 // The decoder's own constant tables, under one base address.
@@ -345,8 +348,9 @@ struct DecodingTables {
     u32 code[64];
     u8 column_count[16];
     // By quantiser level and selector: the step words of the 16 scan positions, then
-    // their escape widths, so that one pointer reaches both. A step word holds the step's
-    // log2 in the low byte (a shift by the whole word shifts by its low byte) and the
+    // their escape widths, so that one pointer reaches both. A step word holds 20 minus
+    // the step's log2 in the low byte (a shift by the whole word shifts by its low byte:
+    // a value times 2^20 shifted right by it is the value times the step) and the
     // position's horizontal frequency as a bit in bits 28-31; nothing in between, so that
     // the word shifted right by 8 ORs only that bit into the scan register.
     u32 step[8][4][2 * 16];
@@ -354,6 +358,7 @@ struct DecodingTables {
 constexpr u32 EscapeWidthBytes = 16 * sizeof(u32);  // from a step word to its position's escape width
 
 constexpr u32 ColumnBitShift = 20;  // in the scan register
+constexpr u32 StepScale = 20;       // see the step words
 constexpr u32 StepColumnShift = ColumnBitShift + 8;
 
 constexpr u32 Log2(u32 step)
@@ -374,7 +379,7 @@ constexpr DecodingTables BuildDecodingTables()
     for (s32 j = 0; j < 8; ++j)
         for (s32 k = 0; k < 4; ++k)
             for (s32 p = 0; p < 16; ++p) {
-                built.step[j][k][p] = (1u << ScanV[p]) << StepColumnShift | Log2(qzz[j][k][p]);
+                built.step[j][k][p] = (1u << ScanV[p]) << StepColumnShift | (StepScale - Log2(qzz[j][k][p]));
                 built.step[j][k][16 + p] = bitzz[j][k][p];
             }
     // Columns of coefficients a block's first pass takes, by the set of horizontal
@@ -385,6 +390,19 @@ constexpr DecodingTables BuildDecodingTables()
 }
 
 constexpr DecodingTables Decoding = BuildDecodingTables();
+
+// A level code's word shifted left by 4 holds its length and flags in bits 4-10, below
+// the smallest shift that dequantises it.
+constexpr bool StepShiftsDropTheLength()
+{
+    for (const auto& level : Decoding.step)
+        for (const auto& steps : level)
+            for (s32 p = 0; p < 16; ++p)
+                if ((steps[p] & 255) < 11)
+                    return false;
+    return true;
+}
+static_assert(StepShiftsDropTheLength());
 
 // The band's bits, fetched into a 32-bit buffer two bytes at a time, never at or past
 // `end` (the band's budget and look-ahead, or the frame's last byte): zero bits from
@@ -566,16 +584,19 @@ using LevelSteps = const u32*;
     return x >> (word & 31);
 #endif
 }
-[[gnu::always_inline]] inline u32 ShiftLeftByLowByte(u32 x, u32 word)
+[[gnu::always_inline]] inline u32 ShiftSignedRightByLowByte(u32 x, u32 word)
 {
 #if defined(__arm__)
     u32 shifted;
-    asm("mov %0, %1, lsl %2" : "=r"(shifted) : "r"(x), "r"(word));
+    asm("mov %0, %1, asr %2" : "=r"(shifted) : "r"(x), "r"(word));
     return shifted;
 #else
-    return x << (word & 31);
+    return u32(s32(x) >> (word & 31));
 #endif
 }
+
+// A level or an escaped magnitude times 2^20, times the position's step.
+[[gnu::always_inline]] inline u32 Dequantised(u32 scaled, u32 step) { return ShiftSignedRightByLowByte(scaled, step); }
 
 // Reads one code and places its coefficient; false once it was the end of block.
 [[gnu::always_inline]] inline bool DecodeCode(BitWindow& w, CodeCursor& c, const u32* codes, LevelSteps steps, u32* coef)
@@ -585,7 +606,7 @@ using LevelSteps = const u32*;
     u32 step;
     u32 value;
     if ((code & (EscapeFlag | EndFlag)) == 0) {
-        c.scan += (code >> 8) & 15;
+        c.scan += code >> RunShift;
         position = c.scan & PositionMask;
         // A level code's word has its length alone in the low byte.
         w.bits = ShiftRightByLowByte(w.bits, code);
@@ -596,7 +617,7 @@ using LevelSteps = const u32*;
         }
         step = At(steps, position);
         // Steps are powers of two: the dequantised level is the multiplier shifted.
-        value = ShiftLeftByLowByte(u32(s32(code) >> 16), step);
+        value = Dequantised(code << 4, step);
     } else if (code & EscapeFlag) {
         c.scan += PositionBytes + ((w.bits >> 1) & PositionMask);
         position = c.scan & PositionMask;
@@ -609,7 +630,7 @@ using LevelSteps = const u32*;
             return true;
         }
         step = At(steps, position);
-        value = ShiftLeftByLowByte(u32(table_val[width][field]), step);
+        value = Dequantised(u32(table_val[width][field]) << StepScale, step);
     } else {
         w.Drop(2);
         return false;
