@@ -165,13 +165,38 @@ struct PackedSamples {
 // Where sample (r, c) lies among the packed words: a luma block keeps a row per word;
 // a chroma block's first line (words 0 and 1) interleaves rows 0 and 1, its second
 // line (words 2 and 3) rows 3 and 2.
+//
+// The words go out whole to a word-aligned place: a luma block's a line apart, a chroma
+// block's first two at `out` and the next two a line after it. Into a PackedSamples,
+// the line is SamplesLine.
+using FrameWord = u32 __attribute__((may_alias, aligned(4)));
+[[gnu::always_inline]] inline void StoreWord(u8* at, u32 word) { *reinterpret_cast<FrameWord*>(at) = word; }
+
 struct LumaLanes {
     static constexpr u32 Word(s32 r, s32) { return u32(r); }
     static constexpr u32 Shift(s32, s32 c) { return u32(8 * c); }
+    static constexpr s32 SamplesLine = 4;
+    [[gnu::always_inline]] static void Store(u8* out, s32 line, const u32* word)
+    {
+        StoreWord(out, word[0]);
+        StoreWord(out + line, word[1]);
+        out += 2 * line;
+        StoreWord(out, word[2]);
+        StoreWord(out + line, word[3]);
+    }
 };
 struct ChromaLanes {
     static constexpr u32 Word(s32 r, s32 c) { return (r < 2 ? 0 : 2) + u32(c >> 1); }
     static constexpr u32 Shift(s32 r, s32 c) { return u32(16 * (c & 1) + (r == 1 || r == 2 ? 8 : 0)); }
+    static constexpr s32 SamplesLine = 8;
+    [[gnu::always_inline]] static void Store(u8* out, s32 line, const u32* word)
+    {
+        StoreWord(out, word[0]);
+        StoreWord(out + 4, word[1]);
+        out += line;
+        StoreWord(out, word[2]);
+        StoreWord(out + 4, word[3]);
+    }
 };
 
 // Row r of a block's accumulators; last_extra is what the codes on scan position 0 add
@@ -192,7 +217,7 @@ template <u32 ColumnCount>
 using RowLanes = s32 __attribute__((vector_size(16)));
 using HalfLanes = short __attribute__((vector_size(16)));
 using ByteLanes = char __attribute__((vector_size(16)));
-using StoredBytes = ByteLanes __attribute__((may_alias, aligned(4)));
+using WordLanes = u32 __attribute__((vector_size(16)));
 
 inline ByteLanes PackRows(LumaLanes, const RowLanes* row)
 {
@@ -211,7 +236,7 @@ inline ByteLanes PackRows(ChromaLanes, const RowLanes* row)
 // The samples of a block with coefficients straight from its second pass, a row at a
 // time, with no accumulator stored.
 template <u32 ColumnCount, class Lanes>
-void PackFromCoefficients(u32* coef, u32 last_extra, PackedSamples& out)
+void PackFromCoefficients(u32* coef, u32 last_extra, u8* out, s32 line)
 {
     u32 down[16];
     DownPass<ColumnCount>(coef, down);
@@ -224,7 +249,9 @@ void PackFromCoefficients(u32* coef, u32 last_extra, PackedSamples& out)
         SampleRow<ColumnCount>(down, r, last_extra, acc);
         row[r] = RowLanes{s32(acc[0]), s32(acc[1]), s32(acc[2]), s32(acc[3])} >> AccumulatorShift;
     }
-    *reinterpret_cast<StoredBytes*>(out.word) = PackRows(Lanes{}, row);
+    const WordLanes packed = reinterpret_cast<WordLanes>(PackRows(Lanes{}, row));
+    const u32 word[4] = {packed[0], packed[1], packed[2], packed[3]};
+    Lanes::Store(out, line, word);
 }
 // ---- End of the desktop-only section; the plain path the handheld runs: ----
 #else
@@ -232,7 +259,7 @@ void PackFromCoefficients(u32* coef, u32 last_extra, PackedSamples& out)
 // time, with no accumulator stored. On the plain path a sample is clamped only when
 // some sample of the block leaves 0..255: the pass then runs again, clamping.
 template <u32 ColumnCount, class Lanes>
-void PackFromCoefficients(u32* coef, u32 last_extra, PackedSamples& out)
+void PackFromCoefficients(u32* coef, u32 last_extra, u8* out, s32 line)
 {
     u32 down[16];
     DownPass<ColumnCount>(coef, down);
@@ -266,13 +293,13 @@ void PackFromCoefficients(u32* coef, u32 last_extra, PackedSamples& out)
                 word[Lanes::Word(r, c)] |= u32(SampleOf(row[c])) << Lanes::Shift(r, c);
         }
     }
-#pragma GCC unroll 4
-    for (s32 i = 0; i < 4; ++i)
-        out.word[i] = word[i];
+    Lanes::Store(out, line, word);
 }
 #endif
 
-using PackBuilder = void (*)(u32* coef, u32 last_extra, PackedSamples& out);
+// The samples of a block with coefficients, to a word-aligned place `out` (see the
+// lanes' Store).
+using PackBuilder = void (*)(u32* coef, u32 last_extra, u8* out, s32 line);
 template <class Lanes>
 constexpr PackBuilder PackBuilders[4] = {
     PackFromCoefficients<1, Lanes>, PackFromCoefficients<2, Lanes>, PackFromCoefficients<3, Lanes>,
@@ -757,14 +784,16 @@ constexpr FlatFillTable FlatFill = BuildFlatFill();
 
 // A block's samples, packed; flat blocks need no transform and no clamp.
 template <class Lanes>
-[[gnu::always_inline]] inline void PackBlock(BlockCodes codes, u32* coef, PackedSamples& out)
+[[gnu::always_inline]] inline void PackBlock(BlockCodes codes, u32* coef, u8* out, s32 line)
 {
     if (codes.IsFlat()) {
-        out = FlatSamples(codes);
+        Lanes::Store(out, line, FlatSamples(codes).word);
         return;
     }
-    PackBuilders<Lanes>[codes.ColumnCount() - 1](coef, codes.PositionZeroCodes(), out);
+    PackBuilders<Lanes>[codes.ColumnCount() - 1](coef, codes.PositionZeroCodes(), out, line);
 }
+
+[[gnu::always_inline]] inline u8* BytesOf(PackedSamples& samples) { return reinterpret_cast<u8*>(samples.word); }
 
 // The band's last V block: a dark flat top half stands for a block the camera did not
 // send, so the block remembered for this band takes its place; any other is remembered.
@@ -781,13 +810,9 @@ void RepairOrRemember(u32* acc, s32* saved)
     }
 }
 
-// Whole words go out where the destination allows it; the frame's bytes may be read
-// and written through them.
-using FrameWord = u32 __attribute__((may_alias, aligned(4)));
-
+// Whole words go out where the destination allows it (StoreWord: the frame's bytes may
+// be read and written through them).
 bool WordAligned(const u8* at, s32 stride) { return ((reinterpret_cast<usize>(at) | usize(stride)) & 3) == 0; }
-
-[[gnu::always_inline]] inline void StoreWord(u8* at, u32 word) { *reinterpret_cast<FrameWord*>(at) = word; }
 
 // The four bytes of a packed word in two pairs PairStep bytes apart: 2 puts them at 0,
 // 1, 2, 3; 6 at 0, 1, 6, 7.
@@ -852,7 +877,8 @@ void DecodeBand(CameraTable* table, const u8* src, s32 readable, u8* y, u8* u, u
     const s32 line = Planar ? view_width : 3 * view_width / 2;
     const bool luma_aligned = Planar && WordAligned(y, line);
     u8* luma = y;
-    for (s32 block = 0; block < LumaBlocks; ++block) {
+    u8* const luma_end = y + LumaBlocks * (Planar ? 4 : 6);
+    while (luma != luma_end) {
         // One pointer, the rows at strides from it: left to itself, the compiler keeps a
         // pointer per row and spills three of them. Measured with the ARM count, Opal
         // 352x288 level 4 planar: 20.51 instructions a pixel with the empty asm, 20.80
@@ -870,9 +896,12 @@ void DecodeBand(CameraTable* table, const u8* src, s32 readable, u8* y, u8* u, u
         } else if (codes.IsFlat()) {
             // Straight from the table into the frame.
             StoreLuma(luma, line, FlatSamples(codes), luma_aligned);
+        } else if (luma_aligned) {
+            PackBuilders<LumaLanes>[codes.ColumnCount() - 1](coef, codes.PositionZeroCodes(), luma, line);
         } else {
-            PackBlock<LumaLanes>(codes, coef, samples);
-            StoreLuma(luma, line, samples, luma_aligned);
+            PackBuilders<LumaLanes>[codes.ColumnCount() - 1](coef, codes.PositionZeroCodes(), BytesOf(samples),
+                                                            LumaLanes::SamplesLine);
+            StoreLuma(luma, line, samples, false);
         }
         if (codes.IsLast())
             return;
@@ -895,10 +924,13 @@ void DecodeBand(CameraTable* table, const u8* src, s32 readable, u8* y, u8* u, u
             Accumulators(codes, coef, acc);
             RepairOrRemember(acc, table->saved_blocks[band]);
             PackAccumulators<ChromaLanes>(acc, samples);
+            StoreChroma<Planar ? 2 : 6>(out, out + second_line, samples, chroma_aligned);
+        } else if (chroma_aligned) {
+            PackBlock<ChromaLanes>(codes, coef, out, second_line);
         } else {
-            PackBlock<ChromaLanes>(codes, coef, samples);
+            PackBlock<ChromaLanes>(codes, coef, BytesOf(samples), ChromaLanes::SamplesLine);
+            StoreChroma<Planar ? 2 : 6>(out, out + second_line, samples, false);
         }
-        StoreChroma<Planar ? 2 : 6>(out, out + second_line, samples, chroma_aligned);
         if (codes.IsLast())
             return;
         u8* const done = out;
