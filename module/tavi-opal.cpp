@@ -176,6 +176,11 @@ struct LumaLanes {
     static constexpr u32 Word(s32 r, s32) { return u32(r); }
     static constexpr u32 Shift(s32, s32 c) { return u32(8 * c); }
     static constexpr s32 SamplesLine = 4;
+    // The word that row r completes.
+    [[gnu::always_inline]] static void StoreRowsDone(u8* out, s32 line, s32 r, const u32* word)
+    {
+        StoreWord(out + r * line, word[r]);
+    }
     [[gnu::always_inline]] static void Store(u8* out, s32 line, const u32* word)
     {
         StoreWord(out, word[0]);
@@ -189,6 +194,17 @@ struct ChromaLanes {
     static constexpr u32 Word(s32 r, s32 c) { return (r < 2 ? 0 : 2) + u32(c >> 1); }
     static constexpr u32 Shift(s32 r, s32 c) { return u32(16 * (c & 1) + (r == 1 || r == 2 ? 8 : 0)); }
     static constexpr s32 SamplesLine = 8;
+    // The words that row r completes: rows 1 and 3 complete a line's two.
+    [[gnu::always_inline]] static void StoreRowsDone(u8* out, s32 line, s32 r, const u32* word)
+    {
+        if (r == 1) {
+            StoreWord(out, word[0]);
+            StoreWord(out + 4, word[1]);
+        } else if (r == 3) {
+            StoreWord(out + line, word[2]);
+            StoreWord(out + line + 4, word[3]);
+        }
+    }
     [[gnu::always_inline]] static void Store(u8* out, s32 line, const u32* word)
     {
         StoreWord(out, word[0]);
@@ -271,6 +287,8 @@ void PackFromCoefficients(u32* coef, u32 last_extra, u8* out, s32 line)
         asm("" : : "r"(down) : "memory");
     u32 word[4] = {0, 0, 0, 0};
     u32 spread = 0;  // all samples ORed: above 255 when one leaves the range
+    // The words go out as soon as their rows are done (a chroma word holds two rows), so
+    // that few stay in registers; a block out of range writes them again.
 #pragma GCC unroll 4
     for (s32 r = 0; r < 4; ++r) {
         u32 row[4];
@@ -281,6 +299,7 @@ void PackFromCoefficients(u32* coef, u32 last_extra, u8* out, s32 line)
             spread |= sample;
             word[Lanes::Word(r, c)] |= sample << Lanes::Shift(r, c);
         }
+        Lanes::StoreRowsDone(out, line, r, word);
     }
     if (spread > 255) {
 #pragma GCC unroll 4
@@ -292,8 +311,8 @@ void PackFromCoefficients(u32* coef, u32 last_extra, u8* out, s32 line)
             for (s32 c = 0; c < 4; ++c)
                 word[Lanes::Word(r, c)] |= u32(SampleOf(row[c])) << Lanes::Shift(r, c);
         }
+        Lanes::Store(out, line, word);
     }
-    Lanes::Store(out, line, word);
 }
 #endif
 
