@@ -559,6 +559,28 @@ void WriteRows(const Basis& k, u32 base, const u32 (&sums)[4][4], u32 shift, Tar
 // frequency present, then along the block rows; columns right of it are zero and
 // neither pass touches them. Column h becomes its vertical basis sums at the four
 // block rows. The coefficients come back zero.
+// All sixteen coefficients back to zero: on the handheld four words a store, from
+// four registers of zero.
+inline void ClearCoefficients(u32 (&at)[16])
+{
+#if defined(__arm__)
+    register u32 z0 asm("r0") = 0;
+    register u32 z1 asm("r1") = 0;
+    register u32 z2 asm("r2") = 0;
+    register u32 z3 asm("r3") = 0;
+    u32* p = at;
+    asm volatile("stmia %[p]!, {%[z0], %[z1], %[z2], %[z3]}\n"
+                 "stmia %[p]!, {%[z0], %[z1], %[z2], %[z3]}\n"
+                 "stmia %[p]!, {%[z0], %[z1], %[z2], %[z3]}\n"
+                 "stmia %[p]!, {%[z0], %[z1], %[z2], %[z3]}\n"
+                 : [p] "+r"(p), "=m"(at)
+                 : [z0] "r"(z0), [z1] "r"(z1), [z2] "r"(z2), [z3] "r"(z3));
+#else
+    for (u32& coefficient : at)
+        coefficient = 0;
+#endif
+}
+
 template <u32 Right, typename Target>
 void WriteUpTo(Coefficients& c, u32 shift, Target& out)
 {
@@ -566,6 +588,12 @@ void WriteUpTo(Coefficients& c, u32 shift, Target& out)
     const u32 used = c.used;
     const u32 base = c.base;
     u32 sums[4][4];  // [block row][h]; only h <= Right is written or read
+    // With three or four columns present, clearing all sixteen coefficients at once
+    // takes fewer instructions than clearing each column's. Measured with the ARM
+    // count: Jade 680/4 320x240 level 0 planar takes 33.97 instructions a pixel so,
+    // 34.26 clearing each column, 33.88 clearing all for every block; level 14 Bayer
+    // 23.53, 23.80 and 23.64.
+    constexpr bool ClearAll = Right >= 2;
 #pragma GCC unroll 4
     for (u32 h = 0; h <= Right; ++h) {
         // Column `Right` is present; the others may be empty.
@@ -576,11 +604,13 @@ void WriteUpTo(Coefficients& c, u32 shift, Target& out)
         if ((used & ColumnBits(h, 1)) == 0) {
             // Vertical frequency 0 alone: the same sum at every row.
             sums[0][h] = sums[1][h] = sums[2][h] = sums[3][h] = k.k0 * c(0, h);
-            c(0, h) = 0;
+            if constexpr (!ClearAll)
+                c(0, h) = 0;
             continue;
         }
         const Four r = Inverse(k, 0, c(0, h), c(1, h), c(2, h), c(3, h));
-        c(0, h) = c(1, h) = c(2, h) = c(3, h) = 0;
+        if constexpr (!ClearAll)
+            c(0, h) = c(1, h) = c(2, h) = c(3, h) = 0;
         sums[0][h] = r.y0, sums[1][h] = r.y1, sums[2][h] = r.y2, sums[3][h] = r.y3;
     }
     if constexpr (Right == 0) {
@@ -593,6 +623,8 @@ void WriteUpTo(Coefficients& c, u32 shift, Target& out)
     } else {
         WriteRows<Right>(k, base, sums, shift, out);
     }
+    if constexpr (ClearAll)
+        ClearCoefficients(c.at);
 }
 
 // Turns the coefficients into samples and hands each to `out.Put(row, column, sample)`;
