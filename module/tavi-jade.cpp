@@ -275,10 +275,11 @@ struct Coefficients {
 // The handheld's loop, in its own instructions: a register shift takes the low byte
 // of its count, so the code's word shifts the stream by its length with no mask, and
 // the count of held bits lives in the top byte of `spare`, where subtracting the
-// length sets the sign that asks for a refill. A level code takes 17 instructions
+// length sets the sign that asks for a refill. A level code takes 16 instructions
 // here, 21 as compiled from the portable loop. Measured with the ARM count: Jade
 // 680/4 320x240 level 0 planar takes 34.26 instructions a pixel with it, 34.95
-// without; level 14 Bayer 23.80 and 24.38. `rare` points at PassTables::rare.
+// without; level 14 Bayer 23.80 and 24.38 (and 23.22 since `one` holds the 1 that
+// marks a position). `rare` points at PassTables::rare.
 __attribute__((always_inline)) inline u32 DecodeAcCodes(BandReader& in, const PassTables& pass, const u8* levels,
                                                         const jade_escape (&)[16], u32 (&at)[16])
 {
@@ -306,8 +307,7 @@ __attribute__((always_inline)) inline u32 DecodeAcCodes(BandReader& in, const Pa
         "   sub     %[t2], %[t2], #128\n"
         "   add     %[t1], %[t1], %[t2]\n"
         "   str     %[t1], [%[at], %[m], lsl #2]\n"
-        "   mov     %[t1], #1\n"
-        "   orr     %[used], %[used], %[t1], lsl %[m]\n"
+        "   orr     %[used], %[used], %[one], lsl %[m]\n"
         "   bpl     1b\n"
         // Fewer than 16 bits held: an aligned halfword while two bytes are left, then
         // the last byte, then nothing.
@@ -354,8 +354,7 @@ __attribute__((always_inline)) inline u32 DecodeAcCodes(BandReader& in, const Pa
         "   ldr     %[t1], [%[at], %[m], lsl #2]\n"
         "   add     %[t1], %[t1], %[code], asr #24\n"
         "   str     %[t1], [%[at], %[m], lsl #2]\n"
-        "   mov     %[t1], #1\n"
-        "   orr     %[used], %[used], %[t1], lsl %[m]\n"
+        "   orr     %[used], %[used], %[one], lsl %[m]\n"
         "   bpl     1b\n"
         "   b       2b\n"
         // An escape that lands on position 0 takes 16 bits and adds nothing.
@@ -370,7 +369,7 @@ __attribute__((always_inline)) inline u32 DecodeAcCodes(BandReader& in, const Pa
         "   sub     %[spare], %[spare], #0x2000000\n"
         : [bits] "+r"(bits), [spare] "+r"(spare), [next] "+r"(next), [m] "+r"(m), [used] "+r"(used),
           [code] "=&r"(code), [t1] "=&r"(t1), [t2] "=&r"(t2)
-        : [codes] "r"(PackedCodes.word), [levels] "r"(levels), [at] "r"(at), [rare] "r"(rare)
+        : [codes] "r"(PackedCodes.word), [levels] "r"(levels), [at] "r"(at), [rare] "r"(rare), [one] "r"(1u)
         : "cc", "memory");
     in.bits = bits;
     in.spare = spare >> 24;
@@ -444,10 +443,15 @@ __attribute__((always_inline)) inline bool DecodeCoefficients(BandReader& reader
     in.Refill();
     const u32 used = DecodeAcCodes(in, pass, levels, *pass.escapes[head & 7], c.at);
     reader = in;
-    // mulTable[129][0] is product 0 itself: the codes that landed on position 0 add
-    // their sum times it to every accumulator, wrapping as the table's additions would.
-    c.base = u32(t.dcTable[dc]) + c.at[0] * u32(t.mulTable[129][0]);
-    c.at[0] = 0;
+    // mulTable[129][0] is product 0 itself: the codes that landed on position 0 (only
+    // after runs that wrap) add their sum times it to every accumulator, wrapping as
+    // the table's additions would.
+    u32 base = u32(t.dcTable[dc]);
+    if (used & 1) {
+        base += c.at[0] * u32(t.mulTable[129][0]);
+        c.at[0] = 0;
+    }
+    c.base = base;
     c.used = used & ~1u;
     return true;
 }
