@@ -83,7 +83,9 @@ pixels_driver=$drivers/pixels-driver
 # decodes nothing with "none FILE". matched_jpeg takes the driver's name and the
 # same ARGUMENTS.
 module_program=$drivers/tavix-armv4t
-# Decoder rows: in the short form or not, driver, pixels, prepare arguments | row name.
+# Decoder rows: in the short form or not, driver, pixels, prepare arguments | row name,
+# and for a worst-case frame (a frame of escapes, which has no picture and no JPEG)
+# | the row of the typical frame it is weighed against.
 decoder_rows=(
     "full  opal 101376 1 | Opal 352×288 level 1 planar"
     "full  opal 101376 4 | Opal 352×288 level 4 planar"
@@ -96,8 +98,11 @@ decoder_rows=(
     "short jade 76800 680 4 14 bayer | Jade 680/4 320×240 level 14 Bayer"
     "full  jade 76800 730 16 8 planar | Onyx 730/16 320×240 level 8 planar"
     "full  jade 76800 730 16 8 bayer | Onyx 730/16 320×240 level 8 Bayer"
+    "full  opal 101376 escapes | Opal 352×288 escape frame planar | Opal 352×288 level 1 planar"
+    "full  jade 76800 680 4 0 escapes | Jade 680/4 320×240 escape frame planar | Jade 680/4 320×240 level 0 planar"
 )
 decoder_target=0.5
+worst_target=3
 
 mkdir -p "$work_dir"
 work_dir=$(cd "$work_dir" && pwd)
@@ -210,10 +215,15 @@ for entry in "${routines[@]}"; do
     row "${routine//_/ }" "$plain" "$now" "≤ $target" "$table_bytes" - - - "$note"
 done
 
-declare -A tried
+declare -A tried counted
 for entry in "${decoder_rows[@]}"; do
     read -r form driver pixels arguments <<<"${entry%% | *}"
     name=${entry#* | }
+    typical=""
+    if [[ $name == *" | "* ]]; then
+        typical=${name#* | }
+        name=${name%% | *}
+    fi
     read -r -a prepare <<<"$arguments"
     stem="$work_dir/${driver}-${arguments// /-}"
     if [ -z "${tried[$driver]:-}" ]; then
@@ -228,6 +238,19 @@ for entry in "${decoder_rows[@]}"; do
     executed=$(count "${module[@]}" "$module_program" run "$stem.bin")
     empty=$(count "${module[@]}" "$module_program" none "$stem.bin")
     now=$(per_pixel "$executed" "$empty" "$pixels")
+    counted[$name]=$now
+    if [ -n "$typical" ]; then
+        note=""
+        if [ -n "${counted[$typical]:-}" ]; then
+            times=$(awk -v w="$now" -v t="${counted[$typical]}" 'BEGIN { printf "%.2f", w / t }')
+            note="$times× $typical"
+            if over "$times" "$worst_target"; then
+                note="$note, over target"
+            fi
+        fi
+        row "$name" - "$now" "≤ $worst_target× typical" - - - - "$note"
+        continue
+    fi
     db=n/a jpeg=n/a ratio=n/a note=""
     if [ -z "$jpeg_missing" ]; then
         matched=$("$matcher" "$driver" "${prepare[@]}" "$stem.jpg")

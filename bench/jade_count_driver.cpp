@@ -4,13 +4,16 @@
 // with the shipped object.
 //
 //   jade_count_driver prepare TYPE MODE_BYTE LEVEL FORM FILE
-//       encodes the test picture into FILE; FORM is planar, interleaved or bayer
+//       encodes the test picture into FILE; FORM is planar, interleaved or bayer, or
+//       escapes for the worst case: a frame of escapes for planar output, its bands as
+//       long as the planar frame's at LEVEL
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
 
 #include "count_frame_file.h"
+#include "escape-frames.h"
 #include "jade-encoder.h"
 #include "tavi-jade.h"
 #include "test-picture.h"
@@ -28,6 +31,8 @@ std::optional<s32> FlagsOf(const char* form)
         return 0;
     if (std::strcmp(form, "bayer") == 0)
         return TAVI_FLAG_BAYER;
+    if (std::strcmp(form, "escapes") == 0)
+        return TAVI_FLAG_PLANAR;
     return std::nullopt;
 }
 
@@ -38,11 +43,13 @@ int Prepare(int type, int modeByte, int level, const char* form, const char* pat
         return 2;
     const tools::JadeEncoding encoding{type, modeByte, level, 0};
     const tools::YuvPicture picture = tools::MakeTestPicture(Width, Height);
-    const std::optional<tools::JadeFrame> encoded =
+    std::optional<tools::JadeFrame> encoded =
         *flags == TAVI_FLAG_BAYER ? tools::EncodeJadeFrame(tools::MosaicFromPicture(picture), encoding)
                                   : tools::EncodeJadeFrame(picture, encoding);
     if (!encoded)
         return 1;
+    if (std::strcmp(form, "escapes") == 0)
+        encoded = tools::EscapeJadeFrame(*tools::ModuleJadeTable(encoding), Width, Height, encoded->bandlength);
     const CountFrameHeader header{type, 0, modeByte, *flags, Width, Height, encoded->bandlength};
     std::FILE* out = std::fopen(path, "wb");
     if (!out || std::fwrite(&header, sizeof header, 1, out) != 1 ||
@@ -58,6 +65,6 @@ int main(int argc, char** argv)
 {
     if (argc == 7 && std::strcmp(argv[1], "prepare") == 0)
         return Prepare(std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]), argv[5], argv[6]);
-    std::fprintf(stderr, "usage: jade_count_driver prepare TYPE MODE_BYTE LEVEL planar|interleaved|bayer FILE\n");
+    std::fprintf(stderr, "usage: jade_count_driver prepare TYPE MODE_BYTE LEVEL planar|interleaved|bayer|escapes FILE\n");
     return 2;
 }

@@ -4,12 +4,14 @@
 // decoders, which the module's decoders were before their speed work, on the same
 // camera table; a plain copy of the output frame as the ceiling, and a JPEG decode of the same picture into YUV 4:2:0
 // planes at the lowest JPEG quality whose luma PSNR reaches ours, as the reference
-// decoder.
+// decoder. Then the cost against the frame's size, and the worst case the format
+// allows, a frame of escapes.
 #include <benchmark/benchmark.h>
 
 #include <map>
 #include <utility>
 
+#include "escape-frames.h"
 #include "frame_bench.h"
 #include "jade-encoder.h"
 #include "jpeg_reference.h"
@@ -41,20 +43,25 @@ const tools::BayerMosaic& Mosaic()
     return mosaic;
 }
 
+// The encoder takes its camera table from the loaded module, loaded here unless it is.
+template <class Source>
+tools::JadeFrame Encode(const Source& source, int level)
+{
+    const int loaded = host::LoadModule();
+    auto frame = tools::EncodeJadeFrame(source, tools::JadeEncoding{Type, ModeByte, level, 0});
+    if (loaded == 0)
+        host::UnloadModule();
+    return std::move(*frame);
+}
+
 // The encoded frame of a level, for YUV output or for Bayer output; each is made once.
 const tools::JadeFrame& Encoded(int level, bool bayer)
 {
     static std::map<std::pair<int, bool>, tools::JadeFrame> frames;
     auto found = frames.find({level, bayer});
-    if (found == frames.end()) {
-        const tools::JadeEncoding encoding{Type, ModeByte, level, 0};
-        // The encoder takes its camera table from the loaded module, loaded here unless it is.
-        const int loaded = host::LoadModule();
-        auto frame = bayer ? tools::EncodeJadeFrame(Mosaic(), encoding) : tools::EncodeJadeFrame(Picture(), encoding);
-        if (loaded == 0)
-            host::UnloadModule();
-        found = frames.emplace(std::make_pair(level, bayer), std::move(*frame)).first;
-    }
+    if (found == frames.end())
+        found = frames.emplace(std::make_pair(level, bayer), bayer ? Encode(Mosaic(), level) : Encode(Picture(), level))
+                    .first;
     return found->second;
 }
 
@@ -62,7 +69,10 @@ const tools::JadeFrame& Encoded(int level, bool bayer)
 // record's init building the table, its decompress decoding the frames.
 class JadeCamera {
 public:
-    JadeCamera() : loaded_(host::LoadModule()), camera_(host::Camera::Open(Type, 0, {0, 0, ModeByte})) {}
+    explicit JadeCamera(tavi_coord image = {Width, Height})
+        : image_(image), loaded_(host::LoadModule()), camera_(host::Camera::Open(Type, 0, {0, 0, ModeByte}))
+    {
+    }
     ~JadeCamera()
     {
         camera_.reset();
@@ -74,19 +84,20 @@ public:
 
     void Decode(const tools::JadeFrame& frame, u8* output, int flags)
     {
-        const tavi_coord image{Width, Height}, offset{0, 0};
-        camera_->Decompress(image, image, offset, frame.bytes.data(), output, flags, frame.bandlength);
+        const tavi_coord offset{0, 0};
+        camera_->Decompress(image_, image_, offset, frame.bytes.data(), output, flags, frame.bandlength);
     }
+    const jade_table& Table() { return *reinterpret_cast<const jade_table*>(camera_->WorkTable().data()); }
 
     // The same frame through the plain decoders, with the table the camera's init built.
     void DecodePlain(const tools::JadeFrame& frame, u8* output, int flags)
     {
-        const tavi_coord image{Width, Height}, offset{0, 0};
-        const auto* table = reinterpret_cast<const jade_table*>(camera_->WorkTable().data());
-        plain::DecompressFrame(image, image, offset, frame.bytes.data(), output, flags, table, frame.bandlength);
+        const tavi_coord offset{0, 0};
+        plain::DecompressFrame(image_, image_, offset, frame.bytes.data(), output, flags, &Table(), frame.bandlength);
     }
 
 private:
+    tavi_coord image_;
     int loaded_;
     std::unique_ptr<host::Camera> camera_;
 };
@@ -139,6 +150,41 @@ void BM_JpegDecodeFrame(benchmark::State& state)
     bench::JpegDecodeFrames(state, Picture(), DecodedPsnr(int(state.range(0)), false));
 }
 BENCHMARK(BM_JpegDecodeFrame)->ArgName("jade_level")->Arg(0)->Arg(8)->Arg(14);
+
+// Level 8, planar, at the sizes the cameras send, every frame tiled with the middle
+// 320x240 of the test picture: megapixels per second stay alike when the decoder has no
+// set-up that weighs on small frames. Arguments: width, height.
+void BM_JadeDecodeSize(benchmark::State& state)
+{
+    const int width = int(state.range(0)), height = int(state.range(1));
+    const tools::JadeFrame frame = Encode(bench::Tiled(bench::Middle(Picture(), 320, 240), width, height), 8);
+    std::vector<u8> output(std::size_t(width * height * 3 / 2));
+    JadeCamera camera({width, height});
+    for (auto _ : state) {
+        camera.Decode(frame, output.data(), Planar);
+        benchmark::DoNotOptimize(output.data());
+        benchmark::ClobberMemory();
+    }
+    bench::CountPixels(state, width, height);
+}
+BENCHMARK(BM_JadeDecodeSize)->ArgNames({"width", "height"})->Args({320, 240})->Args({352, 288})->Args({640, 480});
+
+// The worst case: each band as long as the level 0 frame's, the longest of the
+// natural ones, and filled with escapes (escape-frames.h); planar.
+void BM_JadeEscapeFrame(benchmark::State& state)
+{
+    std::vector<u8> output(YuvFrameBytes);
+    JadeCamera camera;
+    const tools::JadeFrame frame = tools::EscapeJadeFrame(camera.Table(), Width, Height, Encoded(0, false).bandlength);
+    for (auto _ : state) {
+        camera.Decode(frame, output.data(), Planar);
+        benchmark::DoNotOptimize(output.data());
+        benchmark::ClobberMemory();
+    }
+    bench::CountPixels(state, Width, Height);
+    state.counters["bytes"] = double(frame.bytes.size());
+}
+BENCHMARK(BM_JadeEscapeFrame);
 
 BENCHMARK(bench::MemcpyOutputFrame)
     ->Name("BM_MemcpyOutputFrame")

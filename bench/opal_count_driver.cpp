@@ -2,13 +2,15 @@
 // test picture, encoded into a count frame file that the module's ARM program,
 // tavix-armv4t, decodes with the shipped object.
 //
-//   opal_count_driver prepare LEVEL FILE   encodes the test picture at LEVEL into FILE
+//   opal_count_driver prepare LEVEL FILE     encodes the test picture at LEVEL into FILE
+//   opal_count_driver prepare escapes FILE   writes the worst case, a frame of escapes
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
 #include "count_frame_file.h"
+#include "escape-frames.h"
 #include "opal-encoder.h"
 #include "tavi-opal.h"
 #include "test-picture.h"
@@ -19,10 +21,12 @@ constexpr int Width = 352;
 constexpr int Height = 288;
 constexpr int CameraParam = 10;
 
-int Prepare(int level, const char* path)
+int Prepare(const char* level, const char* path)
 {
-    const tools::OpalEncoding encoding{level, CameraParam, 0};
-    const std::vector<u8> bands = tools::EncodeOpalFrame(tools::MakeTestPicture(Width, Height), encoding);
+    const tools::OpalEncoding encoding{std::atoi(level), CameraParam, 0};
+    const std::vector<u8> bands = std::strcmp(level, "escapes") == 0
+                                      ? tools::EscapeOpalFrame(CameraParam, opal::SavedBlockSlots)
+                                      : tools::EncodeOpalFrame(tools::MakeTestPicture(Width, Height), encoding);
     const CountFrameHeader header{645, CameraParam, 0, TAVI_FLAG_PLANAR, Width, Height,
                                   s32(bands.size() / opal::SavedBlockSlots)};
     std::FILE* out = std::fopen(path, "wb");
@@ -37,7 +41,7 @@ int Prepare(int level, const char* path)
 int main(int argc, char** argv)
 {
     if (argc == 4 && std::strcmp(argv[1], "prepare") == 0)
-        return Prepare(std::atoi(argv[2]), argv[3]);
-    std::fprintf(stderr, "usage: opal_count_driver prepare LEVEL FILE\n");
+        return Prepare(argv[2], argv[3]);
+    std::fprintf(stderr, "usage: opal_count_driver prepare LEVEL|escapes FILE\n");
     return 2;
 }

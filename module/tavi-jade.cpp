@@ -163,24 +163,27 @@ static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__);
 // never reads past `last`, so a corrupt or truncated band cannot make it read outside
 // its bytes. Bits above the held ones are always zero. `next` never passes the end,
 // so one comparison with `last` tells whether two bytes are left.
+// The count is kept as `spare`, the held bits less 16: a drop then sets the sign that
+// the next refill tests, and the handheld tests it with no comparison.
 struct BandReader {
     const u8* next;
     const u8* last;  // the band's last byte; for an empty band, the byte before it
     u32 bits;
-    u32 held;
+    s32 spare;  // held bits - 16
 
-    BandReader(const u8* first, const u8* stop) : next(first), last(stop - 1), bits(0), held(0)
+    BandReader(const u8* first, const u8* stop) : next(first), last(stop - 1), bits(0), spare(-16)
     {
         if ((reinterpret_cast<usize>(first) & 1) && first < stop) {
             bits = *next++;
-            held = 8;
+            spare = 8 - 16;
         }
     }
 
     void Refill()
     {
-        if (held >= 16)
+        if (spare >= 0)
             return;
+        const u32 held = u32(spare + 16);
         if (next < last) {
             u16 pair;
             __builtin_memcpy(&pair, __builtin_assume_aligned(next, 2), 2);
@@ -189,20 +192,28 @@ struct BandReader {
         } else if (next == last) {
             bits |= u32(*next++) << held;
         }
-        held += 16;
+        spare += 16;
     }
     void Drop(u32 count)
     {
         bits >>= count;
-        held -= count;
+        spare -= s32(count);
     }
 };
 
-// The decoding state that stays fixed for one pass of one band.
+// The decoding state that stays fixed for one pass of one band. A block's level and
+// escape rows are found by the three bits that follow its DC, as they stand in the
+// stream, rather than by the block type that they spell in reverse order.
 struct PassTables {
     const jade_table& t;
-    const u8 (&levels)[8][8][16];
-    const jade_escape (&escapes)[8][16];
+    const u8* levels[8];                 // levelTable[p][q][type]
+    const jade_escape (*escapes[8])[16];  // escapeTable[p][q][type]
+    // What the handheld's code loop reads on its rarer paths.
+    struct {
+        const u8* last;           // the band's last byte
+        usize escapesLessLevels;  // a type's escape rows less a quarter of its level rows' address
+        const s8* signMag;        // signMagTable
+    } rare;
 };
 
 // Escape: 3 code bits, a 4-bit run field, escBits magnitude bits and a sign bit.
@@ -258,6 +269,150 @@ struct Coefficients {
     u32& operator()(u32 v, u32 h) { return at[PositionOf.of[4 * v + h]]; }
 };
 
+// The AC codes of one block up to its end code, added into `at` by zigzag position;
+// `in` holds at least 16 bits on entry. Returns the positions that took a code.
+#if defined(__arm__)
+// The handheld's loop, in its own instructions: a register shift takes the low byte
+// of its count, so the code's word shifts the stream by its length with no mask, and
+// the count of held bits lives in the top byte of `spare`, where subtracting the
+// length sets the sign that asks for a refill. A level code takes 16 instructions
+// here, 21 as compiled from the portable loop. Measured with the ARM count: Jade
+// 680/4 320x240 level 0 planar takes 34.26 instructions a pixel with it, 34.95
+// without; level 14 Bayer 23.80 and 24.38 (and 23.22 since `one` holds the 1 that
+// marks a position). `rare` points at PassTables::rare.
+__attribute__((always_inline)) inline u32 DecodeAcCodes(BandReader& in, const PassTables& pass, const u8* levels,
+                                                        const jade_escape (&)[16], u32 (&at)[16])
+{
+    const void* const rare = &pass.rare;
+    u32 bits = in.bits;
+    s32 spare = in.spare << 24;
+    const u8* next = in.next;
+    u32 m = 0;
+    u32 used = 0;
+    u32 code, t1, t2;
+    asm volatile(
+        "1:\n"
+        "   and     %[t1], %[bits], #63\n"
+        "   ldr     %[code], [%[codes], %[t1], lsl #2]\n"
+        "   cmp     %[code], #0x1000000\n"
+        "   bcs     3f\n"
+        // A level code: the length in bits 0-7, the run in 8-11, the level row in 16-23.
+        "   subs    %[spare], %[spare], %[code], lsl #24\n"
+        "   mov     %[bits], %[bits], lsr %[code]\n"
+        "   add     %[m], %[m], %[code], lsr #8\n"
+        "   and     %[m], %[m], #15\n"
+        "   add     %[t2], %[levels], %[m]\n"
+        "   ldrb    %[t2], [%[t2], %[code], lsr #16]\n"
+        "   ldr     %[t1], [%[at], %[m], lsl #2]\n"
+        "   sub     %[t2], %[t2], #128\n"
+        "   add     %[t1], %[t1], %[t2]\n"
+        "   str     %[t1], [%[at], %[m], lsl #2]\n"
+        "   orr     %[used], %[used], %[one], lsl %[m]\n"
+        "   bpl     1b\n"
+        // Fewer than 16 bits held: an aligned halfword while two bytes are left, then
+        // the last byte, then nothing.
+        "2:\n"
+        "   ldr     %[t1], [%[rare]]\n"
+        "   mov     %[t2], %[spare], asr #24\n"
+        "   add     %[t2], %[t2], #16\n"
+        "   add     %[spare], %[spare], #0x10000000\n"
+        "   cmp     %[next], %[t1]\n"
+        "   bcs     6f\n"
+        "   ldrh    %[t1], [%[next]], #2\n"
+        "   orr     %[bits], %[bits], %[t1], lsl %[t2]\n"
+        "   b       1b\n"
+        "6:\n"
+        "   bne     1b\n"
+        "   ldrb    %[t1], [%[next]], #1\n"
+        "   orr     %[bits], %[bits], %[t1], lsl %[t2]\n"
+        "   b       1b\n"
+        "3:\n"
+        "   cmp     %[code], #0x2000000\n"
+        "   bcs     5f\n"
+        // An escape: a 4-bit run, the position's escBits of magnitude, a sign bit.
+        "   mov     %[t1], %[bits], lsr #3\n"
+        "   and     %[t1], %[t1], #15\n"
+        "   add     %[m], %[m], #1\n"
+        "   add     %[m], %[m], %[t1]\n"
+        "   ands    %[m], %[m], #15\n"
+        "   beq     4f\n"
+        "   mov     %[t1], %[bits], lsl #17\n"
+        "   ldr     %[code], [%[rare], #8]\n"
+        "   add     %[code], %[code], %[t1], lsr #24\n"
+        "   ldr     %[t2], [%[rare], #4]\n"
+        "   add     %[t2], %[t2], %[levels], lsr #2\n"
+        "   add     %[t2], %[t2], %[m], lsl #1\n"
+        "   ldrb    %[t1], [%[t2]]\n"
+        "   ldrb    %[t2], [%[t2], #1]\n"
+        "   add     %[code], %[code], %[t1], lsl #8\n"
+        "   ldrsb   %[code], [%[code]]\n"
+        "   add     %[t1], %[t1], #8\n"
+        "   subs    %[spare], %[spare], %[t1], lsl #24\n"
+        "   mov     %[bits], %[bits], lsr %[t1]\n"
+        "   add     %[t2], %[t2], #24\n"
+        "   mov     %[code], %[code], lsl %[t2]\n"
+        "   ldr     %[t1], [%[at], %[m], lsl #2]\n"
+        "   add     %[t1], %[t1], %[code], asr #24\n"
+        "   str     %[t1], [%[at], %[m], lsl #2]\n"
+        "   orr     %[used], %[used], %[one], lsl %[m]\n"
+        "   bpl     1b\n"
+        "   b       2b\n"
+        // An escape that lands on position 0 takes 16 bits and adds nothing.
+        "4:\n"
+        "   mov     %[bits], %[bits], lsr #16\n"
+        "   subs    %[spare], %[spare], #0x10000000\n"
+        "   bpl     1b\n"
+        "   b       2b\n"
+        // The end of the block.
+        "5:\n"
+        "   mov     %[bits], %[bits], lsr #2\n"
+        "   sub     %[spare], %[spare], #0x2000000\n"
+        : [bits] "+r"(bits), [spare] "+r"(spare), [next] "+r"(next), [m] "+r"(m), [used] "+r"(used),
+          [code] "=&r"(code), [t1] "=&r"(t1), [t2] "=&r"(t2)
+        : [codes] "r"(PackedCodes.word), [levels] "r"(levels), [at] "r"(at), [rare] "r"(rare), [one] "r"(1u)
+        : "cc", "memory");
+    in.bits = bits;
+    in.spare = spare >> 24;
+    in.next = next;
+    return used;
+}
+#else
+__attribute__((always_inline)) inline u32 DecodeAcCodes(BandReader& in, const PassTables& pass, const u8* levels,
+                                                        const jade_escape (&escapes)[16], u32 (&at)[16])
+{
+    const s8(&signMag)[8][256] = pass.t.signMagTable;
+    u32 used = 0;
+    u32 m = 0;
+    for (;;) {
+        in.Refill();
+        const u32 bits = in.bits;
+        const u32 code = PackedCodes.word[bits & 63];
+        u32 row;
+        if (code < FirstNonLevelWord) {
+            m = (m + (code >> 8)) & 15;
+            row = levels[(code >> 16) + m];
+            in.Drop(code & 255);
+        } else if (code >> 24 == CodeEscape) {
+            m = (m + 1 + (bits >> 3 & 15)) & 15;
+            if (m == 0) {
+                in.Drop(PositionZeroEscapeBits);
+                continue;
+            }
+            const jade_escape& escape = escapes[m];
+            const s32 value = signMag[escape[escBits]][bits >> 7 & 255];
+            row = ((u32(value) << escape[escShift]) + 128) & 255;
+            in.Drop(escape[escBits] + EscapeFixedBits);
+        } else {
+            in.Drop(2);
+            break;
+        }
+        at[m] += row - 128;
+        used |= 1u << m;
+    }
+    return used;
+}
+#endif
+
 // Decodes one block's DC and AC codes. Returns false for a flat block, whose every
 // accumulator is `base`; otherwise `c` holds the coefficients. The coefficients start zero,
 // and those that `used` leaves clear stay zero.
@@ -277,49 +432,26 @@ __attribute__((always_inline)) inline bool DecodeCoefficients(BandReader& reader
         c.base = u32(t.dcFlatTable[dc]);
         return false;
     }
-    const u32 type = (head & 1) << 2 | (head & 2) | (head >> 2 & 1);
     in.Drop(3);
 
     // One register for the level bytes of this block type, rather than the two parts
     // the compiler would keep of the address. Measured with the ARM count (short form):
     // Jade 680/4 320x240 level 14 Bayer takes 24.27 instructions a pixel with it, 24.56
     // without.
-    const u8* levels = pass.levels[type][0];
+    const u8* levels = pass.levels[head & 7];
     asm("" : "+r"(levels));
-    const jade_escape(&escapes)[16] = pass.escapes[type];
-    u32 used = 0;
-    u32 m = 0;
-    for (;;) {
-        in.Refill();
-        const u32 bits = in.bits;
-        const u32 code = PackedCodes.word[bits & 63];
-        u32 row;
-        if (code < FirstNonLevelWord) {
-            m = (m + (code >> 8)) & 15;
-            row = levels[(code >> 16) + m];
-            in.Drop(code & 255);
-        } else if (code >> 24 == CodeEscape) {
-            m = (m + 1 + (bits >> 3 & 15)) & 15;
-            if (m == 0) {
-                in.Drop(PositionZeroEscapeBits);
-                continue;
-            }
-            const jade_escape& escape = escapes[m];
-            const s32 value = t.signMagTable[escape[escBits]][bits >> 7 & 255];
-            row = ((u32(value) << escape[escShift]) + 128) & 255;
-            in.Drop(escape[escBits] + EscapeFixedBits);
-        } else {
-            in.Drop(2);
-            break;
-        }
-        c.at[m] += row - 128;
-        used |= 1u << m;
-    }
+    in.Refill();
+    const u32 used = DecodeAcCodes(in, pass, levels, *pass.escapes[head & 7], c.at);
     reader = in;
-    // mulTable[129][0] is product 0 itself: the codes that landed on position 0 add
-    // their sum times it to every accumulator, wrapping as the table's additions would.
-    c.base = u32(t.dcTable[dc]) + c.at[0] * u32(t.mulTable[129][0]);
-    c.at[0] = 0;
+    // mulTable[129][0] is product 0 itself: the codes that landed on position 0 (only
+    // after runs that wrap) add their sum times it to every accumulator, wrapping as
+    // the table's additions would.
+    u32 base = u32(t.dcTable[dc]);
+    if (used & 1) {
+        base += c.at[0] * u32(t.mulTable[129][0]);
+        c.at[0] = 0;
+    }
+    c.base = base;
     c.used = used & ~1u;
     return true;
 }
@@ -431,6 +563,28 @@ void WriteRows(const Basis& k, u32 base, const u32 (&sums)[4][4], u32 shift, Tar
 // frequency present, then along the block rows; columns right of it are zero and
 // neither pass touches them. Column h becomes its vertical basis sums at the four
 // block rows. The coefficients come back zero.
+// All sixteen coefficients back to zero: on the handheld four words a store, from
+// four registers of zero.
+inline void ClearCoefficients(u32 (&at)[16])
+{
+#if defined(__arm__)
+    register u32 z0 asm("r0") = 0;
+    register u32 z1 asm("r1") = 0;
+    register u32 z2 asm("r2") = 0;
+    register u32 z3 asm("r3") = 0;
+    u32* p = at;
+    asm volatile("stmia %[p]!, {%[z0], %[z1], %[z2], %[z3]}\n"
+                 "stmia %[p]!, {%[z0], %[z1], %[z2], %[z3]}\n"
+                 "stmia %[p]!, {%[z0], %[z1], %[z2], %[z3]}\n"
+                 "stmia %[p]!, {%[z0], %[z1], %[z2], %[z3]}\n"
+                 : [p] "+r"(p), "=m"(at)
+                 : [z0] "r"(z0), [z1] "r"(z1), [z2] "r"(z2), [z3] "r"(z3));
+#else
+    for (u32& coefficient : at)
+        coefficient = 0;
+#endif
+}
+
 template <u32 Right, typename Target>
 void WriteUpTo(Coefficients& c, u32 shift, Target& out)
 {
@@ -438,6 +592,12 @@ void WriteUpTo(Coefficients& c, u32 shift, Target& out)
     const u32 used = c.used;
     const u32 base = c.base;
     u32 sums[4][4];  // [block row][h]; only h <= Right is written or read
+    // With three or four columns present, clearing all sixteen coefficients at once
+    // takes fewer instructions than clearing each column's. Measured with the ARM
+    // count: Jade 680/4 320x240 level 0 planar takes 33.97 instructions a pixel so,
+    // 34.26 clearing each column, 33.88 clearing all for every block; level 14 Bayer
+    // 23.53, 23.80 and 23.64.
+    constexpr bool ClearAll = Right >= 2;
 #pragma GCC unroll 4
     for (u32 h = 0; h <= Right; ++h) {
         // Column `Right` is present; the others may be empty.
@@ -448,11 +608,13 @@ void WriteUpTo(Coefficients& c, u32 shift, Target& out)
         if ((used & ColumnBits(h, 1)) == 0) {
             // Vertical frequency 0 alone: the same sum at every row.
             sums[0][h] = sums[1][h] = sums[2][h] = sums[3][h] = k.k0 * c(0, h);
-            c(0, h) = 0;
+            if constexpr (!ClearAll)
+                c(0, h) = 0;
             continue;
         }
         const Four r = Inverse(k, 0, c(0, h), c(1, h), c(2, h), c(3, h));
-        c(0, h) = c(1, h) = c(2, h) = c(3, h) = 0;
+        if constexpr (!ClearAll)
+            c(0, h) = c(1, h) = c(2, h) = c(3, h) = 0;
         sums[0][h] = r.y0, sums[1][h] = r.y1, sums[2][h] = r.y2, sums[3][h] = r.y3;
     }
     if constexpr (Right == 0) {
@@ -465,6 +627,8 @@ void WriteUpTo(Coefficients& c, u32 shift, Target& out)
     } else {
         WriteRows<Right>(k, base, sums, shift, out);
     }
+    if constexpr (ClearAll)
+        ClearCoefficients(c.at);
 }
 
 // Turns the coefficients into samples and hands each to `out.Put(row, column, sample)`;
@@ -626,9 +790,22 @@ BandReader StartBand(const u8* src, s32 bandlength, u32& level)
     return in;
 }
 
-PassTables TablesFor(const jade_table& t, u32 pass, u32 level)
+// The block type that the three bits after a block's DC spell: the first bit is its
+// bit 2. Both flat-marker bits 0 leave no type; those entries are never read.
+constexpr u8 TypeOfHead[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+PassTables TablesFor(const jade_table& t, u32 pass, u32 level, const BandReader& in)
 {
-    return {t, t.levelTable[pass][level], t.escapeTable[pass][level]};
+    PassTables tables{t, {}, {}, {in.last, 0, t.signMagTable[0]}};
+    for (u32 head = 0; head < 8; ++head) {
+        tables.levels[head] = t.levelTable[pass][level][TypeOfHead[head]][0];
+        tables.escapes[head] = &t.escapeTable[pass][level][TypeOfHead[head]];
+    }
+    // Level rows start 4 bytes into the table, which is word-aligned: a type's offset
+    // from the first one is a multiple of 128, and a quarter of it that of its escapes.
+    tables.rare.escapesLessLevels = reinterpret_cast<usize>(t.escapeTable[pass][level][0]) -
+                               (reinterpret_cast<usize>(t.levelTable[pass][level][0][0]) >> 2);
+    return tables;
 }
 
 // Chroma blocks, and Bayer pass-1 blocks, come in pairs that each cover 16 picture
@@ -652,7 +829,7 @@ void DecodeYuvBand(const jade_table& t, const u8* src, u8* y, u8* u, u8* v, s32 
     Coefficients c{};
 
     const s32 line = Planar ? viewWidth : 3 * viewWidth / 2;
-    const PassTables luma = TablesFor(t, 0, level);
+    const PassTables luma = TablesFor(t, 0, level, in);
     u8* out = y;
     for (s32 n = 0; n < width / 4; ++n) {
         DecodeBlock(in, luma, c, BlockRows<1, 0>(out, line));
@@ -662,7 +839,7 @@ void DecodeYuvBand(const jade_table& t, const u8* src, u8* y, u8* u, u8* v, s32 
     // Interleaved, U sits in band lines 0 and 2 and V in lines 1 and 3.
     const s32 chromaLine = Planar ? viewWidth / 2 : line;
     const s32 secondLine = Planar ? chromaLine : 2 * chromaLine;
-    const PassTables chroma = TablesFor(t, 1, level);
+    const PassTables chroma = TablesFor(t, 1, level, in);
     u8* plane[2] = {Planar ? u : y + 4, Planar ? v : y + 4 + chromaLine};
     const s32 written = WrittenPairBlocks(width);
     for (s32 n = 0; n < width / 8; ++n) {
@@ -700,7 +877,7 @@ void DecompressBandBayer(const jade_table* table, const u8* src, u8* dst, s32 wi
     Coefficients& c = InRegister(block);
 
     // Pass 0: the green half, where row plus column is even, 8 columns a block.
-    const PassTables green = TablesFor(t, 0, level);
+    const PassTables green = TablesFor(t, 0, level, in);
     u8* p = dst;
     for (s32 n = 0; n < width / 8; ++n) {
         DecodeBlock(in, green, c, BlockRows<2, 1>(p, w));
@@ -709,7 +886,7 @@ void DecompressBandBayer(const jade_table* table, const u8* src, u8* dst, s32 wi
 
     // Pass 1: the other half, a pair of blocks per 16 columns. The first fills the odd
     // columns of rows 0 and 2, the second the even columns of rows 1 and 3.
-    const PassTables other = TablesFor(t, 1, level);
+    const PassTables other = TablesFor(t, 1, level, in);
     const s32 written = WrittenPairBlocks(width);
     p = dst;
     for (s32 n = 0; n < width / 8; ++n) {
