@@ -482,17 +482,17 @@ struct BitWindow {
     s32 Held() const { return count >> CountShift; }
     bool Has(s32 wanted) const { return count >= wanted * (1 << CountShift); }
     bool HasCode() const { return Has(CodeBits); }
-    u32 Peek(u32 count) const { return bits & ((1u << count) - 1); }
-    void Drop(u32 count)
+    u32 Peek(u32 n) const { return bits & ((1u << n) - 1); }
+    void Drop(u32 n)
     {
-        bits >>= count;
-        this->count -= s32(count << CountShift);
+        bits >>= n;
+        count -= s32(n << CountShift);
     }
-    // `count` more bits; only while they fit.
-    void Take(u32 chunk, s32 count = 16)
+    // n more bits; only while they fit.
+    void Take(u32 chunk, s32 n = 16)
     {
         bits |= chunk << Held();
-        this->count += count << CountShift;
+        count += n << CountShift;
     }
 };
 
@@ -547,10 +547,12 @@ struct BandBits {
     {
         if ((reinterpret_cast<usize>(w.next) & 1) == 0)
             return;
-        if (w.next < end)
+        if (w.next < end) {
             w.Take(*w.next++, 8);
-        else
-            zeros += 8, w.Take(0, 8);
+        } else {
+            zeros += 8;
+            w.Take(0, 8);
+        }
     }
 
     // Two more bytes, bounded near the end.
