@@ -285,6 +285,30 @@ void PackFromCoefficients(u32* coef, u32 last_extra, u8* out, s32 line)
     // instructions a pixel with the empty asm, 28.18 without it.
     if (ColumnCount >= 2)
         asm("" : : "r"(down) : "memory");
+    if constexpr (ColumnCount == 1 && Lanes::SamplesLine == LumaLanes::SamplesLine) {
+        // One column of luma: a row's four samples are one, but for the last of row 3.
+        // Measured with the ARM count, Opal 352x288 planar: level 1 takes 25.99
+        // instructions a pixel with this path, 26.09 without it; level 7 14.80 and 14.87.
+        u32 sample[4];
+        u32 spread = 0;
+#pragma GCC unroll 4
+        for (s32 r = 0; r < 4; ++r) {
+            sample[r] = u32(s32(Weighted(down[r], Even)) >> AccumulatorShift);
+            spread |= sample[r];
+        }
+        const u32 last = u32(s32(Weighted(down[3], Even) + last_extra) >> AccumulatorShift);
+        if ((spread | last) <= 255) {
+#pragma GCC unroll 4
+            for (s32 r = 0; r < 4; ++r) {
+                u32 fill = sample[r] | sample[r] << 8;
+                fill |= fill << 16;
+                if (r == 3)
+                    fill = (fill & 0x00FFFFFF) | last << 24;
+                StoreWord(out + r * line, fill);
+            }
+            return;
+        }
+    }
     u32 word[4] = {0, 0, 0, 0};
     u32 spread = 0;  // all samples ORed: above 255 when one leaves the range
     // The words go out as soon as their rows are done (a chroma word holds two rows), so
