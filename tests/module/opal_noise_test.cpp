@@ -238,6 +238,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ReferenceCase{"ShortBudget", 0, 528}, ReferenceCase{"DoubledLuma", 4, 530},
                       ReferenceCase{"LongBudget", 10, 704}, ReferenceCase{"LongBudgetAndLookAhead", 10, 706},
                       ReferenceCase{"BandsShorterThanTheBudget", 10, 300},
+                      // Bands start at odd and even addresses in turn: the reader takes
+                      // bytes in pairs from an even one.
+                      ReferenceCase{"OddBandLength", 10, 703},
                       ReferenceCase{"NoScanStartOrRepair", 100, 720}),
     [](const ::testing::TestParamInfo<ReferenceCase>& info) { return std::string(info.param.name); });
 
