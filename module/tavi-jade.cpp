@@ -29,7 +29,7 @@ struct PackedCodeTable {
     u32 word[64];
 };
 
-constexpr u32 FirstNonLevelWord = 1u << 24;
+[[maybe_unused]] constexpr u32 FirstNonLevelWord = 1u << 24;
 
 constexpr PackedCodeTable PackCodeTable()
 {
@@ -209,7 +209,9 @@ struct BandReader {
 // held ones are the stream's next bits or zero, so the ORs of a later load agree.
 struct BandReader {
     using u64 = unsigned long long;
-    using Unaligned = u64 __attribute__((may_alias, aligned(1)));
+    // An 8-byte load from any address (as a typedef, which both compilers let lower
+    // the alignment).
+    typedef u64 Unaligned __attribute__((may_alias, aligned(1)));
 
     const u8* next;
     const u8* last;      // the band's last byte; for an empty band, the byte before it
@@ -549,13 +551,29 @@ using Lanes = u32 __attribute__((vector_size(16)));
 using SignedLanes = s32 __attribute__((vector_size(16)));
 using Bytes = char __attribute__((vector_size(16)));
 
-template <typename Target>
-void WriteColumnsTogether(const Basis& k, u32 base, const Lanes (&t)[4], u32 shift, Target& out)
+// Each lane times a basis constant, to the low 32 bits: SSE2 has no such multiply, and
+// the compiler's two 64-bit multiplies with their shuffles take seven instructions.
+// The constants fit 16 bits, so with x = 2^16 xh + xl the product is xl k plus xh k
+// moved up 16 bits: one 16-bit multiply gives the low halves of xl k and xh k, one the
+// high half of xl k, and a shift and an add put them together.
+using Halves = s16 __attribute__((vector_size(16)));
+static_assert(tavi::BasisEven < 65536 && tavi::BasisHigh < 65536 && tavi::BasisLow < 65536);
+
+inline Lanes Times(Lanes x, u32 k)
 {
-    const Lanes even0 = base + k.k0 * (t[0] + t[2]);
-    const Lanes even1 = base + k.k0 * (t[0] - t[2]);
-    const Lanes odd0 = k.k1 * t[1] + k.k2 * t[3];
-    const Lanes odd1 = k.k2 * t[1] - k.k1 * t[3];
+    const Halves h = Halves(x);
+    const Halves kk = Halves{} + s16(k);
+    return Lanes(h * kk) + (Lanes(__builtin_ia32_pmulhuw128(h, kk)) << 16);
+}
+
+template <typename Target>
+__attribute__((always_inline)) inline void WriteColumnsTogether(const Basis& k, u32 base, const Lanes (&t)[4],
+                                                                u32 shift, Target& out)
+{
+    const Lanes even0 = base + Times(t[0] + t[2], k.k0);
+    const Lanes even1 = base + Times(t[0] - t[2], k.k0);
+    const Lanes odd0 = Times(t[1], k.k1) + Times(t[3], k.k2);
+    const Lanes odd1 = Times(t[1], k.k2) - Times(t[3], k.k1);
     const s32 by = s32(shift);
     const SignedLanes y0 = SignedLanes(even0 + odd0) >> by, y1 = SignedLanes(even1 + odd1) >> by;
     const SignedLanes y2 = SignedLanes(even1 - odd1) >> by, y3 = SignedLanes(even0 - odd0) >> by;
