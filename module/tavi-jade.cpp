@@ -145,7 +145,7 @@ struct Four {
     u32 y0, y1, y2, y3;
 };
 
-inline Four Inverse(const Basis& k, u32 base, u32 x0, u32 x1, u32 x2, u32 x3)
+[[maybe_unused]] inline Four Inverse(const Basis& k, u32 base, u32 x0, u32 x1, u32 x2, u32 x3)
 {
     const u32 even0 = base + k.k0 * (x0 + x2);
     const u32 even1 = base + k.k0 * (x0 - x2);
@@ -450,6 +450,25 @@ constexpr PairCodeTable PairCodes()
 
 constexpr PairCodeTable PairedCodes = PairCodes();
 
+// Where the coefficient of zigzag position m is kept. The desktop's SSE2 pass keeps
+// column h of frequencies in words 4h to 4h+3, so that four vector loads bring in the
+// columns; `Coefficients::operator()` and the plain pass keep them by position. Either
+// way position 0 is word 0.
+struct StoredPositions {
+    u8 at[16];
+};
+
+constexpr StoredPositions StorePositions()
+{
+    StoredPositions stored{};
+    for (u32 m = 0; m < 16; ++m)
+        stored.at[m] = u8(TAVIX_DESKTOP_SIMD ? 4 * tavi::ScanV[m] + tavi::ScanU[m] : m);
+    return stored;
+}
+
+constexpr StoredPositions Stored = StorePositions();
+static_assert(Stored.at[0] == 0);
+
 __attribute__((always_inline)) inline u32 DecodeAcCodes(BandReader& in, const PassTables& pass, const u8* levels,
                                                         const jade_escape (&escapes)[16], u32 (&at)[16])
 {
@@ -465,9 +484,9 @@ __attribute__((always_inline)) inline u32 DecodeAcCodes(BandReader& in, const Pa
             in.Drop(pair & 63);
             const u32 m1 = (m + (pair >> 8)) & 15;
             const u32 m2 = (m + (pair >> 12)) & 15;
-            at[m1] += levels[(pair >> 16 & 127) + m1] - 128u;
+            at[Stored.at[m1]] += levels[(pair >> 16 & 127) + m1] - 128u;
             const u32 second = u32(s32(pair) >> 31);
-            at[m2] += (levels[(pair >> 24 & 127) + m2] - 128u) & second;
+            at[Stored.at[m2]] += (levels[(pair >> 24 & 127) + m2] - 128u) & second;
             used |= 1u << m1 | 1u << m2;
             m = m2;
             continue;
@@ -484,7 +503,7 @@ __attribute__((always_inline)) inline u32 DecodeAcCodes(BandReader& in, const Pa
         }
         const jade_escape& escape = escapes[m];
         const s32 value = signMag[escape[escBits]][bits >> 7 & 255];
-        at[m] += (((u32(value) << escape[escShift]) + 128) & 255) - 128;
+        at[Stored.at[m]] += (((u32(value) << escape[escShift]) + 128) & 255) - 128;
         used |= 1u << m;
         in.Drop(escape[escBits] + EscapeFixedBits);
     }
@@ -591,17 +610,27 @@ template <typename Target>
 __attribute__((always_inline)) inline void WriteSamples(Coefficients& c, u32 shift, Target& out)
 {
     const Basis k = BasisInRegisters();
-    // Pass along the rows of coefficients: row v becomes its horizontal basis sums at
-    // the four block columns. Each row's sums go straight into a vector register: four
-    // scalar stores read back as one vector would stall the load. Every row takes the
-    // whole pass, zero or not: which rows are present varies from block to block, and
-    // a branch on it mispredicts often enough to cost more than the multiplies.
-    Lanes rows[4];
-#pragma GCC unroll 4
-    for (u32 v = 0; v < 4; ++v) {
-        const Four r = Inverse(k, 0, c(v, 0), c(v, 1), c(v, 2), c(v, 3));
-        rows[v] = Lanes{r.y0, r.y1, r.y2, r.y3};
-    }
+    // Pass along the rows of coefficients, all four rows at once, a row in each lane:
+    // the columns of coefficients, as stored, give lane v the horizontal basis sum of
+    // row v at block column x in t[x]. Every row takes the whole pass, zero or not:
+    // which rows are present varies from block to block, and a branch on it
+    // mispredicts often enough to cost more than the multiplies.
+    Lanes column[4];
+    __builtin_memcpy(column, c.at, sizeof column);
+    const Lanes even0 = Times(column[0] + column[2], k.k0);
+    const Lanes even1 = Times(column[0] - column[2], k.k0);
+    const Lanes odd0 = Times(column[1], k.k1) + Times(column[3], k.k2);
+    const Lanes odd1 = Times(column[1], k.k2) - Times(column[3], k.k1);
+    const Lanes t0 = even0 + odd0, t1 = even1 + odd1, t2 = even1 - odd1, t3 = even0 - odd0;
+    // Transposed: rows[v] holds row v's sums at the four block columns.
+    const Lanes t01low = __builtin_shufflevector(t0, t1, 0, 4, 1, 5);
+    const Lanes t01high = __builtin_shufflevector(t0, t1, 2, 6, 3, 7);
+    const Lanes t23low = __builtin_shufflevector(t2, t3, 0, 4, 1, 5);
+    const Lanes t23high = __builtin_shufflevector(t2, t3, 2, 6, 3, 7);
+    const Lanes rows[4] = {__builtin_shufflevector(t01low, t23low, 0, 1, 4, 5),
+                           __builtin_shufflevector(t01low, t23low, 2, 3, 6, 7),
+                           __builtin_shufflevector(t01high, t23high, 0, 1, 4, 5),
+                           __builtin_shufflevector(t01high, t23high, 2, 3, 6, 7)};
     for (u32& coefficient : c.at)
         coefficient = 0;
     WriteColumnsTogether(k, c.base, rows, shift, out);
