@@ -29,7 +29,7 @@ struct PackedCodeTable {
     u32 word[64];
 };
 
-constexpr u32 FirstNonLevelWord = 1u << 24;
+[[maybe_unused]] constexpr u32 FirstNonLevelWord = 1u << 24;
 
 constexpr PackedCodeTable PackCodeTable()
 {
@@ -145,7 +145,7 @@ struct Four {
     u32 y0, y1, y2, y3;
 };
 
-inline Four Inverse(const Basis& k, u32 base, u32 x0, u32 x1, u32 x2, u32 x3)
+[[maybe_unused]] inline Four Inverse(const Basis& k, u32 base, u32 x0, u32 x1, u32 x2, u32 x3)
 {
     const u32 even0 = base + k.k0 * (x0 + x2);
     const u32 even1 = base + k.k0 * (x0 - x2);
@@ -158,6 +158,7 @@ inline Four Inverse(const Basis& k, u32 base, u32 x0, u32 x1, u32 x2, u32 x3)
 // halfword load brings in two bytes in stream order.
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__);
 
+#if defined(__arm__)
 // Refill() makes at least 16 bits available. The reader fetches aligned halfwords
 // while two bytes are left before the end, then the last byte, then zero bits; it
 // never reads past `last`, so a corrupt or truncated band cannot make it read outside
@@ -200,6 +201,49 @@ struct BandReader {
         spare -= s32(count);
     }
 };
+#else
+// The desktop's reader holds up to 64 bits. Refill() makes at least 56 available:
+// while eight bytes are left before the band's end it ORs in one unaligned 8-byte load
+// above the held bits and steps over the whole bytes that took part; near the end it
+// takes single bytes, never reading past `last`, and then zero bits. The bits above the
+// held ones are the stream's next bits or zero, so the ORs of a later load agree.
+struct BandReader {
+    using u64 = unsigned long long;
+    // An 8-byte load from any address (as a typedef, which both compilers let lower
+    // the alignment).
+    typedef u64 Unaligned __attribute__((may_alias, aligned(1)));
+
+    const u8* next;
+    const u8* last;      // the band's last byte; for an empty band, the byte before it
+    const u8* wideStop;  // eight bytes from `next` lie inside the band while `next` is below it
+    u64 bits;
+    u32 held;
+
+    BandReader(const u8* first, const u8* stop)
+        : next(first), last(stop - 1), wideStop(stop - first >= 8 ? stop - 7 : first), bits(0), held(0)
+    {
+    }
+
+    void Refill()
+    {
+        if (next < wideStop) [[likely]] {
+            bits |= *reinterpret_cast<const Unaligned*>(next) << held;
+            next += (63 - held) >> 3;
+            held |= 56;
+            return;
+        }
+        for (; held <= 56 && next <= last; held += 8)
+            bits |= u64(*next++) << held;
+        if (next > last)
+            held |= 56;
+    }
+    void Drop(u32 count)
+    {
+        bits >>= count;
+        held -= count;
+    }
+};
+#endif
 
 // The decoding state that stays fixed for one pass of one band. A block's level and
 // escape rows are found by the three bits that follow its DC, as they stand in the
@@ -377,6 +421,54 @@ __attribute__((always_inline)) inline u32 DecodeAcCodes(BandReader& in, const Pa
     return used;
 }
 #else
+// The desktop's loop takes two level codes a lookup where they follow each other, by
+// the next twelve bits, which hold any two level codes (at most six bits each). A word
+// holds both codes' length in bits 0-5, the first run in bits 8-11, both runs in bits
+// 12-15, 16 times the first level-code index in bits 16-22 and the second's in bits
+// 24-30, and in bit 31 whether a second level code follows (otherwise an escape or the
+// end does, and the second code adds nothing at the first one's position). A word of
+// zero: the first code is an escape or the end.
+struct PairCodeTable {
+    u32 word[4096];
+};
+
+constexpr PairCodeTable PairCodes()
+{
+    PairCodeTable pairs{};
+    for (u32 index = 0; index < 4096; ++index) {
+        const CodeEntry& first = table.entry[index & 63];
+        if (first.kind != CodeLevel)
+            continue;
+        const CodeEntry& second = table.entry[(index >> first.length) & 63];
+        const bool two = second.kind == CodeLevel;
+        pairs.word[index] = u32(first.length + (two ? second.length : 0)) | u32(first.run) << 8 |
+                            u32(first.run + (two ? second.run : 0)) << 12 | u32(first.level16) << 16 |
+                            u32(two ? second.level16 : 0) << 24 | u32(two) << 31;
+    }
+    return pairs;
+}
+
+constexpr PairCodeTable PairedCodes = PairCodes();
+
+// Where the coefficient of zigzag position m is kept. The desktop's SSE2 pass keeps
+// column h of frequencies in words 4h to 4h+3, so that four vector loads bring in the
+// columns; `Coefficients::operator()` and the plain pass keep them by position. Either
+// way position 0 is word 0.
+struct StoredPositions {
+    u8 at[16];
+};
+
+constexpr StoredPositions StorePositions()
+{
+    StoredPositions stored{};
+    for (u32 m = 0; m < 16; ++m)
+        stored.at[m] = u8(TAVIX_DESKTOP_SIMD ? 4 * tavi::ScanV[m] + tavi::ScanU[m] : m);
+    return stored;
+}
+
+constexpr StoredPositions Stored = StorePositions();
+static_assert(Stored.at[0] == 0);
+
 __attribute__((always_inline)) inline u32 DecodeAcCodes(BandReader& in, const PassTables& pass, const u8* levels,
                                                         const jade_escape (&escapes)[16], u32 (&at)[16])
 {
@@ -384,30 +476,36 @@ __attribute__((always_inline)) inline u32 DecodeAcCodes(BandReader& in, const Pa
     u32 used = 0;
     u32 m = 0;
     for (;;) {
-        in.Refill();
-        const u32 bits = in.bits;
+        if (in.held < 16)
+            in.Refill();
+        const u32 bits = u32(in.bits);
+        const u32 pair = PairedCodes.word[bits & 4095];
+        if (pair != 0) [[likely]] {
+            in.Drop(pair & 63);
+            const u32 m1 = (m + (pair >> 8)) & 15;
+            const u32 m2 = (m + (pair >> 12)) & 15;
+            at[Stored.at[m1]] += levels[(pair >> 16 & 127) + m1] - 128u;
+            const u32 second = u32(s32(pair) >> 31);
+            at[Stored.at[m2]] += (levels[(pair >> 24 & 127) + m2] - 128u) & second;
+            used |= 1u << m1 | 1u << m2;
+            m = m2;
+            continue;
+        }
         const u32 code = PackedCodes.word[bits & 63];
-        u32 row;
-        if (code < FirstNonLevelWord) {
-            m = (m + (code >> 8)) & 15;
-            row = levels[(code >> 16) + m];
-            in.Drop(code & 255);
-        } else if (code >> 24 == CodeEscape) {
-            m = (m + 1 + (bits >> 3 & 15)) & 15;
-            if (m == 0) {
-                in.Drop(PositionZeroEscapeBits);
-                continue;
-            }
-            const jade_escape& escape = escapes[m];
-            const s32 value = signMag[escape[escBits]][bits >> 7 & 255];
-            row = ((u32(value) << escape[escShift]) + 128) & 255;
-            in.Drop(escape[escBits] + EscapeFixedBits);
-        } else {
+        if (code >> 24 != CodeEscape) {
             in.Drop(2);
             break;
         }
-        at[m] += row - 128;
+        m = (m + 1 + (bits >> 3 & 15)) & 15;
+        if (m == 0) {
+            in.Drop(PositionZeroEscapeBits);
+            continue;
+        }
+        const jade_escape& escape = escapes[m];
+        const s32 value = signMag[escape[escBits]][bits >> 7 & 255];
+        at[Stored.at[m]] += (((u32(value) << escape[escShift]) + 128) & 255) - 128;
         used |= 1u << m;
+        in.Drop(escape[escBits] + EscapeFixedBits);
     }
     return used;
 }
@@ -472,13 +570,29 @@ using Lanes = u32 __attribute__((vector_size(16)));
 using SignedLanes = s32 __attribute__((vector_size(16)));
 using Bytes = char __attribute__((vector_size(16)));
 
-template <typename Target>
-void WriteColumnsTogether(const Basis& k, u32 base, const Lanes (&t)[4], u32 shift, Target& out)
+// Each lane times a basis constant, to the low 32 bits: SSE2 has no such multiply, and
+// the compiler's two 64-bit multiplies with their shuffles take seven instructions.
+// The constants fit 16 bits, so with x = 2^16 xh + xl the product is xl k plus xh k
+// moved up 16 bits: one 16-bit multiply gives the low halves of xl k and xh k, one the
+// high half of xl k, and a shift and an add put them together.
+using Halves = s16 __attribute__((vector_size(16)));
+static_assert(tavi::BasisEven < 65536 && tavi::BasisHigh < 65536 && tavi::BasisLow < 65536);
+
+inline Lanes Times(Lanes x, u32 k)
 {
-    const Lanes even0 = base + k.k0 * (t[0] + t[2]);
-    const Lanes even1 = base + k.k0 * (t[0] - t[2]);
-    const Lanes odd0 = k.k1 * t[1] + k.k2 * t[3];
-    const Lanes odd1 = k.k2 * t[1] - k.k1 * t[3];
+    const Halves h = Halves(x);
+    const Halves kk = Halves{} + s16(k);
+    return Lanes(h * kk) + (Lanes(__builtin_ia32_pmulhuw128(h, kk)) << 16);
+}
+
+template <typename Target>
+__attribute__((always_inline)) inline void WriteColumnsTogether(const Basis& k, u32 base, const Lanes (&t)[4],
+                                                                u32 shift, Target& out)
+{
+    const Lanes even0 = base + Times(t[0] + t[2], k.k0);
+    const Lanes even1 = base + Times(t[0] - t[2], k.k0);
+    const Lanes odd0 = Times(t[1], k.k1) + Times(t[3], k.k2);
+    const Lanes odd1 = Times(t[1], k.k2) - Times(t[3], k.k1);
     const s32 by = s32(shift);
     const SignedLanes y0 = SignedLanes(even0 + odd0) >> by, y1 = SignedLanes(even1 + odd1) >> by;
     const SignedLanes y2 = SignedLanes(even1 - odd1) >> by, y3 = SignedLanes(even0 - odd0) >> by;
@@ -496,27 +610,29 @@ template <typename Target>
 __attribute__((always_inline)) inline void WriteSamples(Coefficients& c, u32 shift, Target& out)
 {
     const Basis k = BasisInRegisters();
-    const u32 used = c.used;
-    // Pass along the rows of coefficients: row v becomes its horizontal basis sums at
-    // the four block columns. Each row's sums go straight into a vector register: four
-    // scalar stores read back as one vector would stall the load.
-    Lanes rows[4];
-#pragma GCC unroll 4
-    for (u32 v = 0; v < 4; ++v) {
-        if ((used & RowBits(v)) == 0) {
-            rows[v] = Lanes{};
-            continue;
-        }
-        if ((used & RowBits(v, 1)) == 0) {
-            // Horizontal frequency 0 alone: the same sum at every column.
-            rows[v] = Lanes{} + k.k0 * c(v, 0);
-            c(v, 0) = 0;
-            continue;
-        }
-        const Four r = Inverse(k, 0, c(v, 0), c(v, 1), c(v, 2), c(v, 3));
-        c(v, 0) = c(v, 1) = c(v, 2) = c(v, 3) = 0;
-        rows[v] = Lanes{r.y0, r.y1, r.y2, r.y3};
-    }
+    // Pass along the rows of coefficients, all four rows at once, a row in each lane:
+    // the columns of coefficients, as stored, give lane v the horizontal basis sum of
+    // row v at block column x in t[x]. Every row takes the whole pass, zero or not:
+    // which rows are present varies from block to block, and a branch on it
+    // mispredicts often enough to cost more than the multiplies.
+    Lanes column[4];
+    __builtin_memcpy(column, c.at, sizeof column);
+    const Lanes even0 = Times(column[0] + column[2], k.k0);
+    const Lanes even1 = Times(column[0] - column[2], k.k0);
+    const Lanes odd0 = Times(column[1], k.k1) + Times(column[3], k.k2);
+    const Lanes odd1 = Times(column[1], k.k2) - Times(column[3], k.k1);
+    const Lanes t0 = even0 + odd0, t1 = even1 + odd1, t2 = even1 - odd1, t3 = even0 - odd0;
+    // Transposed: rows[v] holds row v's sums at the four block columns.
+    const Lanes t01low = __builtin_shufflevector(t0, t1, 0, 4, 1, 5);
+    const Lanes t01high = __builtin_shufflevector(t0, t1, 2, 6, 3, 7);
+    const Lanes t23low = __builtin_shufflevector(t2, t3, 0, 4, 1, 5);
+    const Lanes t23high = __builtin_shufflevector(t2, t3, 2, 6, 3, 7);
+    const Lanes rows[4] = {__builtin_shufflevector(t01low, t23low, 0, 1, 4, 5),
+                           __builtin_shufflevector(t01low, t23low, 2, 3, 6, 7),
+                           __builtin_shufflevector(t01high, t23high, 0, 1, 4, 5),
+                           __builtin_shufflevector(t01high, t23high, 2, 3, 6, 7)};
+    for (u32& coefficient : c.at)
+        coefficient = 0;
     WriteColumnsTogether(k, c.base, rows, shift, out);
 }
 // ---- End of the desktop-only section; the plain path the handheld runs: ----
