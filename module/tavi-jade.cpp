@@ -521,6 +521,18 @@ __attribute__((always_inline)) inline void WriteSamples(Coefficients& c, u32 shi
 }
 // ---- End of the desktop-only section; the plain path the handheld runs: ----
 #else
+// A block row of four samples: one call where the target takes a row whole.
+template <typename Target>
+inline void PutRow(Target& out, u32 r, u32 s0, u32 s1, u32 s2, u32 s3)
+{
+    if constexpr (requires { out.PutRow(r, s0, s1, s2, s3); }) {
+        out.PutRow(r, s0, s1, s2, s3);
+    } else {
+        out.Put(r, 0, s0), out.Put(r, 1, s1);
+        out.Put(r, 2, s2), out.Put(r, 3, s3);
+    }
+}
+
 // The pass along one block row of column sums, `Right` the rightmost horizontal
 // frequency present: those right of it are zero and their products are left out.
 template <u32 Right>
@@ -554,8 +566,7 @@ void WriteRows(const Basis& k, u32 base, const u32 (&sums)[4][4], u32 shift, Tar
             v0 = s32(Clamped(v0)), v1 = s32(Clamped(v1));
             v2 = s32(Clamped(v2)), v3 = s32(Clamped(v3));
         }
-        out.Put(r, 0, u32(v0)), out.Put(r, 1, u32(v1));
-        out.Put(r, 2, u32(v2)), out.Put(r, 3, u32(v3));
+        PutRow(out, r, u32(v0), u32(v1), u32(v2), u32(v3));
     }
 }
 
@@ -622,7 +633,7 @@ void WriteUpTo(Coefficients& c, u32 shift, Target& out)
 #pragma GCC unroll 4
         for (u32 r = 0; r < 4; ++r) {
             const u32 s = Sample(base + k.k0 * sums[r][0], shift);
-            out.Put(r, 0, s), out.Put(r, 1, s), out.Put(r, 2, s), out.Put(r, 3, s);
+            PutRow(out, r, s, s, s, s);
         }
     } else {
         WriteRows<Right>(k, base, sums, shift, out);
@@ -696,6 +707,31 @@ struct BlockRows {
             Put(i / 4, i % 4, s);
     }
 };
+
+#if defined(__arm__)
+// Where a planar luma block goes on the handheld when its rows are word-aligned (the
+// band's start and line length multiples of 4): a row of samples packed into one word
+// by the barrel shifter and stored with one instruction, the row address stepping by
+// the line length.
+struct WordRows {
+    u8* at;
+    s32 stride;
+
+    using Word = u32 __attribute__((may_alias, aligned(4)));
+    void Put(u32 r, u32 col, u32 s) { at[s32(r) * stride + s32(col)] = u8(s); }
+    void PutRow(u32 r, u32 s0, u32 s1, u32 s2, u32 s3)
+    {
+        *reinterpret_cast<Word*>(at + s32(r) * stride) = s0 | s1 << 8 | s2 << 16 | s3 << 24;
+    }
+    void PutAll(const u8* s) { PutEach(*this, s); }
+    void Fill(u8 s)
+    {
+        const u32 word = s * 0x01010101u;
+        for (u32 r = 0; r < 4; ++r)
+            *reinterpret_cast<Word*>(at + s32(r) * stride) = word;
+    }
+};
+#endif
 
 // Where a chroma block goes: two lines of eight samples, the first interleaving block
 // rows 0 and 1, the second rows 3 and 2. Sample pairs lie PairStep bytes apart (2
@@ -831,6 +867,14 @@ void DecodeYuvBand(const jade_table& t, const u8* src, u8* y, u8* u, u8* v, s32 
     const s32 line = Planar ? viewWidth : 3 * viewWidth / 2;
     const PassTables luma = TablesFor(t, 0, level, in);
     u8* out = y;
+#if defined(__arm__)
+    if (Planar && ((reinterpret_cast<usize>(y) | usize(line)) & 3) == 0) {
+        for (s32 n = 0; n < width / 4; ++n) {
+            DecodeBlock(in, luma, c, WordRows{out, line});
+            out += 4;
+        }
+    } else
+#endif
     for (s32 n = 0; n < width / 4; ++n) {
         DecodeBlock(in, luma, c, BlockRows<1, 0>(out, line));
         out += Planar ? 4 : 6;
