@@ -628,6 +628,12 @@ void WriteUpTo(Coefficients& c, u32 shift, Target& out)
             c(0, h) = c(1, h) = c(2, h) = c(3, h) = 0;
         sums[0][h] = r.y0, sums[1][h] = r.y1, sums[2][h] = r.y2, sums[3][h] = r.y3;
     }
+#if defined(__arm__)
+    // The column pass ends before the row pass starts: interleaved, the two run out of
+    // registers and spill.
+    if constexpr (Right >= 2)
+        asm("" : : "r"(sums) : "memory");
+#endif
     if constexpr (Right == 0) {
         // Only horizontal frequency 0: every sample of a block row is alike.
 #pragma GCC unroll 4
