@@ -552,9 +552,127 @@ inline Four AlongRow(const Basis& k, u32 base, const u32 (&sums)[4])
     }
 }
 
+#if defined(__arm__)
+// The handheld's row pass for a target that takes a row as one word (WordRows), in
+// its own instructions: the compiler spills the basis constants and the sums' row
+// pointers between rows. Each row loads its sums with one ldm, shifts its four
+// samples, tests them together, packs them with the barrel shifter and stores the
+// word, stepping the address by the line length.
+// Registers: r0-r3 a row's sums, r4-r6 the basis constants, r7 the block's base,
+// r8 the shift, r9 the row address, r10 the line length, r11 the sums; ip and lr
+// temporaries. A row's samples end in y0-y3 (named per variant).
+#define JADE_ROW_TAIL(y0, y1, y2, y3)                                                         \
+    "   mov     " y0 ", " y0 ", asr r8\n"                                                    \
+    "   mov     " y1 ", " y1 ", asr r8\n"                                                    \
+    "   mov     " y2 ", " y2 ", asr r8\n"                                                    \
+    "   mov     " y3 ", " y3 ", asr r8\n"                                                    \
+    "   orr     r3, " y0 ", " y1 "\n"                                                        \
+    "   orr     lr, " y2 ", " y3 "\n"                                                        \
+    "   orr     lr, lr, r3\n"                                                                \
+    "   cmp     lr, #255\n"                                                                  \
+    "   bls     1f\n" /* a sample below 0 or above 255: clamp the four */                    \
+    "   cmp     " y0 ", #255\n"                                                              \
+    "   mvnhi   " y0 ", " y0 ", asr #31\n"                                                   \
+    "   and     " y0 ", " y0 ", #255\n"                                                      \
+    "   cmp     " y1 ", #255\n"                                                              \
+    "   mvnhi   " y1 ", " y1 ", asr #31\n"                                                   \
+    "   and     " y1 ", " y1 ", #255\n"                                                      \
+    "   cmp     " y2 ", #255\n"                                                              \
+    "   mvnhi   " y2 ", " y2 ", asr #31\n"                                                   \
+    "   and     " y2 ", " y2 ", #255\n"                                                      \
+    "   cmp     " y3 ", #255\n"                                                              \
+    "   mvnhi   " y3 ", " y3 ", asr #31\n"                                                   \
+    "   and     " y3 ", " y3 ", #255\n"                                                      \
+    "1:\n"                                                                                   \
+    "   orr     " y0 ", " y0 ", " y1 ", lsl #8\n"                                            \
+    "   orr     " y0 ", " y0 ", " y2 ", lsl #16\n"                                           \
+    "   orr     " y0 ", " y0 ", " y3 ", lsl #24\n"                                           \
+    "   str     " y0 ", [r9], r10\n"
+
+// Horizontal frequencies 0 to 3: even sums in r2 (e0) and ip (e1), odd in r0 and r3.
+#define JADE_ROW_3                                                                            \
+    "   ldmia   r11!, {r0, r1, r2, r3}\n"                                                    \
+    "   add     ip, r0, r2\n"                                                                \
+    "   sub     r0, r0, r2\n"                                                                \
+    "   mla     r2, ip, r4, r7\n"                                                            \
+    "   mla     ip, r0, r4, r7\n"                                                            \
+    "   mul     r0, r1, r5\n"                                                                \
+    "   mla     r0, r3, r6, r0\n"                                                            \
+    "   mul     lr, r3, r5\n"                                                                \
+    "   mul     r3, r1, r6\n"                                                                \
+    "   sub     r3, r3, lr\n"                                                                \
+    "   add     r1, r2, r0\n"                                                                \
+    "   sub     r2, r2, r0\n"                                                                \
+    "   add     r0, ip, r3\n"                                                                \
+    "   sub     ip, ip, r3\n" JADE_ROW_TAIL("r1", "r0", "ip", "r2")
+// Horizontal frequencies 0 to 2: no products of frequency 3.
+#define JADE_ROW_2                                                                            \
+    "   ldmia   r11!, {r0, r1, r2, r3}\n"                                                    \
+    "   add     ip, r0, r2\n"                                                                \
+    "   sub     r0, r0, r2\n"                                                                \
+    "   mla     r2, ip, r4, r7\n"                                                            \
+    "   mla     ip, r0, r4, r7\n"                                                            \
+    "   mul     r0, r1, r5\n"                                                                \
+    "   mul     r3, r1, r6\n"                                                                \
+    "   add     r1, r2, r0\n"                                                                \
+    "   sub     r2, r2, r0\n"                                                                \
+    "   add     r0, ip, r3\n"                                                                \
+    "   sub     ip, ip, r3\n" JADE_ROW_TAIL("r1", "r0", "ip", "r2")
+// Horizontal frequencies 0 and 1: one even sum.
+#define JADE_ROW_1                                                                            \
+    "   ldmia   r11!, {r0, r1, r2, r3}\n"                                                    \
+    "   mla     r2, r0, r4, r7\n"                                                            \
+    "   mul     r0, r1, r5\n"                                                                \
+    "   mul     r3, r1, r6\n"                                                                \
+    "   add     r1, r2, r0\n"                                                                \
+    "   sub     r0, r2, r0\n"                                                                \
+    "   add     ip, r2, r3\n"                                                                \
+    "   sub     r2, r2, r3\n" JADE_ROW_TAIL("r1", "ip", "r2", "r0")
+
+template <u32 Right, typename Target>
+__attribute__((always_inline)) inline void WriteWordRows(u32 base, const u32 (&sums)[4][4], u32 shift, Target& out)
+{
+    register const u32* s asm("r11") = &sums[0][0];
+    register u32 b asm("r7") = base;
+    register u32 by asm("r8") = shift;
+    register u8* at asm("r9") = out.at;
+    register s32 stride asm("r10") = out.stride;
+#define JADE_ROWS(row) "   mov r4, %[k0]\n   mov r5, %[k1]\n   mov r6, %[k2]\n" row row row row
+    if constexpr (Right == 3)
+        asm volatile(JADE_ROWS(JADE_ROW_3)
+                     : "+r"(s), "+r"(at)
+                     : "r"(b), "r"(by), "r"(stride), [k0] "i"(tavi::BasisEven), [k1] "i"(tavi::BasisHigh),
+                       [k2] "i"(tavi::BasisLow), "m"(sums)
+                     : "r0", "r1", "r2", "r3", "r4", "r5", "r6", "ip", "lr", "cc", "memory");
+    else if constexpr (Right == 2)
+        asm volatile(JADE_ROWS(JADE_ROW_2)
+                     : "+r"(s), "+r"(at)
+                     : "r"(b), "r"(by), "r"(stride), [k0] "i"(tavi::BasisEven), [k1] "i"(tavi::BasisHigh),
+                       [k2] "i"(tavi::BasisLow), "m"(sums)
+                     : "r0", "r1", "r2", "r3", "r4", "r5", "r6", "ip", "lr", "cc", "memory");
+    else
+        asm volatile(JADE_ROWS(JADE_ROW_1)
+                     : "+r"(s), "+r"(at)
+                     : "r"(b), "r"(by), "r"(stride), [k0] "i"(tavi::BasisEven), [k1] "i"(tavi::BasisHigh),
+                       [k2] "i"(tavi::BasisLow), "m"(sums)
+                     : "r0", "r1", "r2", "r3", "r4", "r5", "r6", "ip", "lr", "cc", "memory");
+#undef JADE_ROWS
+}
+#undef JADE_ROW_1
+#undef JADE_ROW_2
+#undef JADE_ROW_3
+#undef JADE_ROW_TAIL
+#endif
+
 template <u32 Right, typename Target>
 void WriteRows(const Basis& k, u32 base, const u32 (&sums)[4][4], u32 shift, Target& out)
 {
+#if defined(__arm__)
+    if constexpr (requires { Target::RowsAsWords; }) {
+        WriteWordRows<Right>(base, sums, shift, out);
+        return;
+    }
+#endif
 #pragma GCC unroll 4
     for (u32 r = 0; r < 4; ++r) {
         const Four y = AlongRow<Right>(k, base, sums[r]);
@@ -722,6 +840,7 @@ struct BlockRows {
 struct WordRows {
     u8* at;
     s32 stride;
+    static constexpr bool RowsAsWords = true;
 
     using Word = u32 __attribute__((may_alias, aligned(4)));
     void Put(u32 r, u32 col, u32 s) { at[s32(r) * stride + s32(col)] = u8(s); }
