@@ -553,123 +553,173 @@ inline Four AlongRow(const Basis& k, u32 base, const u32 (&sums)[4])
 }
 
 #if defined(__arm__)
-// The handheld's row pass for a target that takes a row as one word (WordRows), in
-// its own instructions: the compiler spills the basis constants and the sums' row
-// pointers between rows. Each row loads its sums with one ldm, shifts its four
-// samples, tests them together, packs them with the barrel shifter and stores the
-// word, stepping the address by the line length.
-// Registers: r0-r3 a row's sums, r4-r6 the basis constants, r7 the block's base,
-// r8 the shift, r9 the row address, r10 the line length, r11 the sums; ip and lr
-// temporaries. A row's samples end in y0-y3 (named per variant).
-#define JADE_ROW_TAIL(y0, y1, y2, y3)                                                         \
-    "   mov     " y0 ", " y0 ", asr r8\n"                                                    \
-    "   mov     " y1 ", " y1 ", asr r8\n"                                                    \
-    "   mov     " y2 ", " y2 ", asr r8\n"                                                    \
-    "   mov     " y3 ", " y3 ", asr r8\n"                                                    \
-    "   orr     r3, " y0 ", " y1 "\n"                                                        \
-    "   orr     lr, " y2 ", " y3 "\n"                                                        \
-    "   orr     lr, lr, r3\n"                                                                \
-    "   cmp     lr, #255\n"                                                                  \
-    "   bls     1f\n" /* a sample below 0 or above 255: clamp the four */                    \
-    "   cmp     " y0 ", #255\n"                                                              \
-    "   mvnhi   " y0 ", " y0 ", asr #31\n"                                                   \
-    "   and     " y0 ", " y0 ", #255\n"                                                      \
-    "   cmp     " y1 ", #255\n"                                                              \
-    "   mvnhi   " y1 ", " y1 ", asr #31\n"                                                   \
-    "   and     " y1 ", " y1 ", #255\n"                                                      \
-    "   cmp     " y2 ", #255\n"                                                              \
-    "   mvnhi   " y2 ", " y2 ", asr #31\n"                                                   \
-    "   and     " y2 ", " y2 ", #255\n"                                                      \
-    "   cmp     " y3 ", #255\n"                                                              \
-    "   mvnhi   " y3 ", " y3 ", asr #31\n"                                                   \
-    "   and     " y3 ", " y3 ", #255\n"                                                      \
-    "1:\n"                                                                                   \
-    "   orr     " y0 ", " y0 ", " y1 ", lsl #8\n"                                            \
-    "   orr     " y0 ", " y0 ", " y2 ", lsl #16\n"                                           \
-    "   orr     " y0 ", " y0 ", " y3 ", lsl #24\n"                                           \
-    "   str     " y0 ", [r9], r10\n"
+// The handheld's row pass in its own instructions: compiled, it spills the basis
+// constants and reloads the row addresses between rows. Each row loads its sums
+// with one ldm, shifts its four samples, tests them together (a clamp routine at the
+// end of the block runs only when one leaves 0-255) and stores them as its target
+// lays them out: a word-aligned row packed into one word by the barrel shifter, the
+// others a byte each.
+// Registers: r0-r3 a row's sums, r4-r6 the basis constants, r7 the block's base, r8
+// the shift, r9 and r10 the target's two addresses (or an address and the line
+// length), r11 the sums; ip and lr temporaries. A row's samples end in y0-y3, in
+// registers that the variants name.
+enum class RowLayout {
+    Word,          // WordRows: rows a word each, r9 the first row, r10 the line length
+    Bytes,         // BlockRows<1, 0>: rows of four bytes, r9 the first row, r10 the line length
+    Green,         // BlockRows<2, 1>: every other byte, odd rows a byte later
+    ChromaPlanar,  // ChromaLines<2>: r9 and r10 the two lines, pairs 2 bytes apart
+    ChromaPacked,  // ChromaLines<6>: pairs 6 bytes apart
+    BayerHalf,     // BayerPairHalf: r9 the top line, r10 the bottom one
+};
 
-// Horizontal frequencies 0 to 3: even sums in r2 (e0) and ip (e1), odd in r0 and r3.
-#define JADE_ROW_3                                                                            \
-    "   ldmia   r11!, {r0, r1, r2, r3}\n"                                                    \
-    "   add     ip, r0, r2\n"                                                                \
-    "   sub     r0, r0, r2\n"                                                                \
-    "   mla     r2, ip, r4, r7\n"                                                            \
-    "   mla     ip, r0, r4, r7\n"                                                            \
-    "   mul     r0, r1, r5\n"                                                                \
-    "   mla     r0, r3, r6, r0\n"                                                            \
-    "   mul     lr, r3, r5\n"                                                                \
-    "   mul     r3, r1, r6\n"                                                                \
-    "   sub     r3, r3, lr\n"                                                                \
-    "   add     r1, r2, r0\n"                                                                \
-    "   sub     r2, r2, r0\n"                                                                \
-    "   add     r0, ip, r3\n"                                                                \
-    "   sub     ip, ip, r3\n" JADE_ROW_TAIL("r1", "r0", "ip", "r2")
-// Horizontal frequencies 0 to 2: no products of frequency 3.
-#define JADE_ROW_2                                                                            \
-    "   ldmia   r11!, {r0, r1, r2, r3}\n"                                                    \
-    "   add     ip, r0, r2\n"                                                                \
-    "   sub     r0, r0, r2\n"                                                                \
-    "   mla     r2, ip, r4, r7\n"                                                            \
-    "   mla     ip, r0, r4, r7\n"                                                            \
-    "   mul     r0, r1, r5\n"                                                                \
-    "   mul     r3, r1, r6\n"                                                                \
-    "   add     r1, r2, r0\n"                                                                \
-    "   sub     r2, r2, r0\n"                                                                \
-    "   add     r0, ip, r3\n"                                                                \
-    "   sub     ip, ip, r3\n" JADE_ROW_TAIL("r1", "r0", "ip", "r2")
-// Horizontal frequencies 0 and 1: one even sum.
-#define JADE_ROW_1                                                                            \
-    "   ldmia   r11!, {r0, r1, r2, r3}\n"                                                    \
-    "   mla     r2, r0, r4, r7\n"                                                            \
-    "   mul     r0, r1, r5\n"                                                                \
-    "   mul     r3, r1, r6\n"                                                                \
-    "   add     r1, r2, r0\n"                                                                \
-    "   sub     r0, r2, r0\n"                                                                \
-    "   add     ip, r2, r3\n"                                                                \
-    "   sub     r2, r2, r3\n" JADE_ROW_TAIL("r1", "ip", "r2", "r0")
+#define JADE_TEST(y0, y1, y2, y3)                                                             \
+    "   mov     " y0 ", " y0 ", asr r8\n"                                                     \
+    "   mov     " y1 ", " y1 ", asr r8\n"                                                     \
+    "   mov     " y2 ", " y2 ", asr r8\n"                                                     \
+    "   mov     " y3 ", " y3 ", asr r8\n"                                                     \
+    "   orr     r3, " y0 ", " y1 "\n"                                                         \
+    "   orr     lr, " y2 ", " y3 "\n"                                                         \
+    "   orr     lr, lr, r3\n"                                                                 \
+    "   cmp     lr, #255\n"                                                                   \
+    "   blhi    2f\n"
+#define JADE_CLAMP_ONE(y) "   cmp " y ", #255\n   mvnhi " y ", " y ", asr #31\n   and " y ", " y ", #255\n"
+#define JADE_CLAMP(y0, y1, y2, y3) JADE_CLAMP_ONE(y0) JADE_CLAMP_ONE(y1) JADE_CLAMP_ONE(y2) JADE_CLAMP_ONE(y3)
 
-template <u32 Right, typename Target>
-__attribute__((always_inline)) inline void WriteWordRows(u32 base, const u32 (&sums)[4][4], u32 shift, Target& out)
+// The arithmetic of a row with horizontal frequencies 0 to 3, 0 to 2 and 0 to 1; the
+// samples end in r1, r0, ip, r2 (the first two) or r1, ip, r2, r0 (the last).
+#define JADE_ROW_3(STORE)                                                                     \
+    "   ldmia   r11!, {r0, r1, r2, r3}\n"                                                     \
+    "   add     ip, r0, r2\n"                                                                 \
+    "   sub     r0, r0, r2\n"                                                                 \
+    "   mla     r2, ip, r4, r7\n"                                                             \
+    "   mla     ip, r0, r4, r7\n"                                                             \
+    "   mul     r0, r1, r5\n"                                                                 \
+    "   mla     r0, r3, r6, r0\n"                                                             \
+    "   mul     lr, r3, r5\n"                                                                 \
+    "   mul     r3, r1, r6\n"                                                                 \
+    "   sub     r3, r3, lr\n"                                                                 \
+    "   add     r1, r2, r0\n"                                                                 \
+    "   sub     r2, r2, r0\n"                                                                 \
+    "   add     r0, ip, r3\n"                                                                 \
+    "   sub     ip, ip, r3\n" JADE_TEST("r1", "r0", "ip", "r2") STORE("r1", "r0", "ip", "r2")
+#define JADE_ROW_2(STORE)                                                                     \
+    "   ldmia   r11!, {r0, r1, r2, r3}\n"                                                     \
+    "   add     ip, r0, r2\n"                                                                 \
+    "   sub     r0, r0, r2\n"                                                                 \
+    "   mla     r2, ip, r4, r7\n"                                                             \
+    "   mla     ip, r0, r4, r7\n"                                                             \
+    "   mul     r0, r1, r5\n"                                                                 \
+    "   mul     r3, r1, r6\n"                                                                 \
+    "   add     r1, r2, r0\n"                                                                 \
+    "   sub     r2, r2, r0\n"                                                                 \
+    "   add     r0, ip, r3\n"                                                                 \
+    "   sub     ip, ip, r3\n" JADE_TEST("r1", "r0", "ip", "r2") STORE("r1", "r0", "ip", "r2")
+#define JADE_ROW_1(STORE)                                                                     \
+    "   ldmia   r11!, {r0, r1, r2, r3}\n"                                                     \
+    "   mla     r2, r0, r4, r7\n"                                                             \
+    "   mul     r0, r1, r5\n"                                                                 \
+    "   mul     r3, r1, r6\n"                                                                 \
+    "   add     r1, r2, r0\n"                                                                 \
+    "   sub     r0, r2, r0\n"                                                                 \
+    "   add     ip, r2, r3\n"                                                                 \
+    "   sub     r2, r2, r3\n" JADE_TEST("r1", "ip", "r2", "r0") STORE("r1", "ip", "r2", "r0")
+#define JADE_CLAMP_3 JADE_CLAMP("r1", "r0", "ip", "r2")
+#define JADE_CLAMP_2 JADE_CLAMP_3
+#define JADE_CLAMP_1 JADE_CLAMP("r1", "ip", "r2", "r0")
+
+// Four bytes of a row at offsets o0-o3 from address register p.
+#define JADE_BYTES(p, o0, o1, o2, o3, a, b, c, d)                                             \
+    "   strb    " a ", [" p ", #" o0 "]\n"                                                    \
+    "   strb    " b ", [" p ", #" o1 "]\n"                                                    \
+    "   strb    " c ", [" p ", #" o2 "]\n"                                                    \
+    "   strb    " d ", [" p ", #" o3 "]\n"
+#define JADE_NEXT_ROW "   add     r9, r9, r10\n"
+
+#define JADE_WORD(a, b, c, d)                                                                 \
+    "   orr     " a ", " a ", " b ", lsl #8\n"                                                \
+    "   orr     " a ", " a ", " c ", lsl #16\n"                                               \
+    "   orr     " a ", " a ", " d ", lsl #24\n"                                               \
+    "   str     " a ", [r9], r10\n"
+#define JADE_STORE_Word_0 JADE_WORD
+#define JADE_STORE_Word_1 JADE_WORD
+#define JADE_STORE_Word_2 JADE_WORD
+#define JADE_STORE_Word_3 JADE_WORD
+#define JADE_STORE_Bytes_0(a, b, c, d) JADE_BYTES("r9", "0", "1", "2", "3", a, b, c, d) JADE_NEXT_ROW
+#define JADE_STORE_Bytes_1 JADE_STORE_Bytes_0
+#define JADE_STORE_Bytes_2 JADE_STORE_Bytes_0
+#define JADE_STORE_Bytes_3 JADE_STORE_Bytes_0
+#define JADE_STORE_Green_0(a, b, c, d) JADE_BYTES("r9", "0", "2", "4", "6", a, b, c, d) JADE_NEXT_ROW
+#define JADE_STORE_Green_1(a, b, c, d) JADE_BYTES("r9", "1", "3", "5", "7", a, b, c, d) JADE_NEXT_ROW
+#define JADE_STORE_Green_2 JADE_STORE_Green_0
+#define JADE_STORE_Green_3 JADE_STORE_Green_1
+#define JADE_STORE_ChromaPlanar_0(a, b, c, d) JADE_BYTES("r9", "0", "2", "4", "6", a, b, c, d)
+#define JADE_STORE_ChromaPlanar_1(a, b, c, d) JADE_BYTES("r9", "1", "3", "5", "7", a, b, c, d)
+#define JADE_STORE_ChromaPlanar_2(a, b, c, d) JADE_BYTES("r10", "1", "3", "5", "7", a, b, c, d)
+#define JADE_STORE_ChromaPlanar_3(a, b, c, d) JADE_BYTES("r10", "0", "2", "4", "6", a, b, c, d)
+#define JADE_STORE_ChromaPacked_0(a, b, c, d) JADE_BYTES("r9", "0", "6", "12", "18", a, b, c, d)
+#define JADE_STORE_ChromaPacked_1(a, b, c, d) JADE_BYTES("r9", "1", "7", "13", "19", a, b, c, d)
+#define JADE_STORE_ChromaPacked_2(a, b, c, d) JADE_BYTES("r10", "1", "7", "13", "19", a, b, c, d)
+#define JADE_STORE_ChromaPacked_3(a, b, c, d) JADE_BYTES("r10", "0", "6", "12", "18", a, b, c, d)
+#define JADE_STORE_BayerHalf_0(a, b, c, d) JADE_BYTES("r9", "0", "2", "4", "6", a, b, c, d)
+#define JADE_STORE_BayerHalf_1(a, b, c, d) JADE_BYTES("r9", "8", "10", "12", "14", a, b, c, d)
+#define JADE_STORE_BayerHalf_2(a, b, c, d) JADE_BYTES("r10", "0", "2", "4", "6", a, b, c, d)
+#define JADE_STORE_BayerHalf_3(a, b, c, d) JADE_BYTES("r10", "8", "10", "12", "14", a, b, c, d)
+
+// The four rows, then the clamp routine, entered by blhi with lr to return to.
+#define JADE_ROWS_ASM(RIGHT, LAYOUT)                                                          \
+    asm volatile("   mov     r4, %[k0]\n"                                                     \
+                 "   mov     r5, %[k1]\n"                                                     \
+                 "   mov     r6, %[k2]\n" JADE_ROW_##RIGHT(JADE_STORE_##LAYOUT##_0)           \
+                     JADE_ROW_##RIGHT(JADE_STORE_##LAYOUT##_1) JADE_ROW_##RIGHT(JADE_STORE_##LAYOUT##_2) \
+                         JADE_ROW_##RIGHT(JADE_STORE_##LAYOUT##_3) "   b       3f\n"              \
+                 "2:\n" JADE_CLAMP_##RIGHT "   mov     pc, lr\n"                                  \
+                 "3:\n"                                                                       \
+                 : "+r"(s), "+r"(a)                                                           \
+                 : "r"(b), "r"(by), "r"(second), [k0] "i"(tavi::BasisEven), [k1] "i"(tavi::BasisHigh), \
+                   [k2] "i"(tavi::BasisLow), "m"(sums)                                        \
+                 : "r0", "r1", "r2", "r3", "r4", "r5", "r6", "ip", "lr", "cc", "memory")
+
+#define JADE_ROWS_FOR_LAYOUT(LAYOUT)                                                          \
+    if constexpr (Right == 3)                                                                 \
+        JADE_ROWS_ASM(3, LAYOUT);                                                             \
+    else if constexpr (Right == 2)                                                            \
+        JADE_ROWS_ASM(2, LAYOUT);                                                             \
+    else                                                                                      \
+        JADE_ROWS_ASM(1, LAYOUT)
+
+// The rows of a block with horizontal frequencies 0 to Right (1 to 3), from the sums
+// of its columns; `first` and `second` go to r9 and r10.
+template <u32 Right, RowLayout Layout>
+__attribute__((always_inline)) inline void WriteRowsInAssembly(u32 base, const u32 (&sums)[4][4], u32 shift,
+                                                               u8* first, usize secondOrStride)
 {
     register const u32* s asm("r11") = &sums[0][0];
     register u32 b asm("r7") = base;
     register u32 by asm("r8") = shift;
-    register u8* at asm("r9") = out.at;
-    register s32 stride asm("r10") = out.stride;
-#define JADE_ROWS(row) "   mov r4, %[k0]\n   mov r5, %[k1]\n   mov r6, %[k2]\n" row row row row
-    if constexpr (Right == 3)
-        asm volatile(JADE_ROWS(JADE_ROW_3)
-                     : "+r"(s), "+r"(at)
-                     : "r"(b), "r"(by), "r"(stride), [k0] "i"(tavi::BasisEven), [k1] "i"(tavi::BasisHigh),
-                       [k2] "i"(tavi::BasisLow), "m"(sums)
-                     : "r0", "r1", "r2", "r3", "r4", "r5", "r6", "ip", "lr", "cc", "memory");
-    else if constexpr (Right == 2)
-        asm volatile(JADE_ROWS(JADE_ROW_2)
-                     : "+r"(s), "+r"(at)
-                     : "r"(b), "r"(by), "r"(stride), [k0] "i"(tavi::BasisEven), [k1] "i"(tavi::BasisHigh),
-                       [k2] "i"(tavi::BasisLow), "m"(sums)
-                     : "r0", "r1", "r2", "r3", "r4", "r5", "r6", "ip", "lr", "cc", "memory");
-    else
-        asm volatile(JADE_ROWS(JADE_ROW_1)
-                     : "+r"(s), "+r"(at)
-                     : "r"(b), "r"(by), "r"(stride), [k0] "i"(tavi::BasisEven), [k1] "i"(tavi::BasisHigh),
-                       [k2] "i"(tavi::BasisLow), "m"(sums)
-                     : "r0", "r1", "r2", "r3", "r4", "r5", "r6", "ip", "lr", "cc", "memory");
-#undef JADE_ROWS
+    register u8* a asm("r9") = first;
+    register usize second asm("r10") = secondOrStride;
+    if constexpr (Layout == RowLayout::Word) {
+        JADE_ROWS_FOR_LAYOUT(Word);
+    } else if constexpr (Layout == RowLayout::Bytes) {
+        JADE_ROWS_FOR_LAYOUT(Bytes);
+    } else if constexpr (Layout == RowLayout::Green) {
+        JADE_ROWS_FOR_LAYOUT(Green);
+    } else if constexpr (Layout == RowLayout::ChromaPlanar) {
+        JADE_ROWS_FOR_LAYOUT(ChromaPlanar);
+    } else if constexpr (Layout == RowLayout::ChromaPacked) {
+        JADE_ROWS_FOR_LAYOUT(ChromaPacked);
+    } else {
+        JADE_ROWS_FOR_LAYOUT(BayerHalf);
+    }
 }
-#undef JADE_ROW_1
-#undef JADE_ROW_2
-#undef JADE_ROW_3
-#undef JADE_ROW_TAIL
 #endif
 
 template <u32 Right, typename Target>
 void WriteRows(const Basis& k, u32 base, const u32 (&sums)[4][4], u32 shift, Target& out)
 {
 #if defined(__arm__)
-    if constexpr (requires { Target::RowsAsWords; }) {
-        WriteWordRows<Right>(base, sums, shift, out);
+    if constexpr (requires { Target::Layout; }) {
+        WriteRowsInAssembly<Right, Target::Layout>(base, sums, shift, out.RowFirst(), out.RowSecond());
         return;
     }
 #endif
@@ -804,6 +854,12 @@ struct BlockRows {
         : row{p, p + stride + OddRowShift, p + 2 * stride, p + 3 * stride + OddRowShift}
     {
     }
+#if defined(__arm__)
+    static_assert((Step == 1 && OddRowShift == 0) || (Step == 2 && OddRowShift == 1));
+    static constexpr RowLayout Layout = Step == 1 ? RowLayout::Bytes : RowLayout::Green;
+    u8* RowFirst() const { return row[0]; }
+    usize RowSecond() const { return usize(row[1] - row[0] - OddRowShift); }
+#endif
     void Put(u32 r, u32 col, u32 s) { row[r][Step * col] = u8(s); }
     void PutAll(const u8* s)
     {
@@ -840,7 +896,9 @@ struct BlockRows {
 struct WordRows {
     u8* at;
     s32 stride;
-    static constexpr bool RowsAsWords = true;
+    static constexpr RowLayout Layout = RowLayout::Word;
+    u8* RowFirst() const { return at; }
+    usize RowSecond() const { return usize(stride); }
 
     using Word = u32 __attribute__((may_alias, aligned(4)));
     void Put(u32 r, u32 col, u32 s) { at[s32(r) * stride + s32(col)] = u8(s); }
@@ -865,6 +923,12 @@ template <s32 PairStep>
 struct ChromaLines {
     u8* first;
     u8* second;
+#if defined(__arm__)
+    static_assert(PairStep == 2 || PairStep == 6);
+    static constexpr RowLayout Layout = PairStep == 2 ? RowLayout::ChromaPlanar : RowLayout::ChromaPacked;
+    u8* RowFirst() const { return first; }
+    usize RowSecond() const { return reinterpret_cast<usize>(second); }
+#endif
 
     void Put(u32 r, u32 col, u32 s)
     {
@@ -898,6 +962,11 @@ struct ChromaLines {
 struct BayerPairHalf {
     u8* top;
     u8* bottom;
+#if defined(__arm__)
+    static constexpr RowLayout Layout = RowLayout::BayerHalf;
+    u8* RowFirst() const { return top; }
+    usize RowSecond() const { return reinterpret_cast<usize>(bottom); }
+#endif
 
     void Put(u32 r, u32 col, u32 s) { (r < 2 ? top : bottom)[2 * (4 * (r & 1) + col)] = u8(s); }
     void PutAll(const u8* s) { PutEach(*this, s); }
