@@ -133,9 +133,9 @@ struct Basis {
 
 inline Basis BasisInRegisters()
 {
-    Basis basis{tavi::BasisEven, tavi::BasisHigh, tavi::BasisLow};
-    asm("" : "+r"(basis.k0), "+r"(basis.k1), "+r"(basis.k2));
-    return basis;
+    u32 k0 = tavi::BasisEven, k1 = tavi::BasisHigh, k2 = tavi::BasisLow;
+    asm("" : "+r"(k0), "+r"(k1), "+r"(k2));
+    return {k0, k1, k2};
 }
 
 // One 4-point inverse transform: y[i] = sum over f of x[f] times basis vector f at i,
