@@ -1063,10 +1063,9 @@ void DecodeYuvBand(const jade_table& t, const u8* src, u8* y, u8* u, u8* v, s32 
     u8* out = y;
 #if defined(__arm__)
     if (Planar && ((reinterpret_cast<usize>(y) | usize(line)) & 3) == 0) {
-        for (s32 n = 0; n < width / 4; ++n) {
+        // Counted by the address alone: a counter beside it lives on the stack.
+        for (u8* const end = y + 4 * (width / 4); out < end; out += 4)
             DecodeBlock(in, luma, c, WordRows{out, line});
-            out += 4;
-        }
     } else
 #endif
     for (s32 n = 0; n < width / 4; ++n) {
@@ -1117,10 +1116,9 @@ void DecompressBandBayer(const jade_table* table, const u8* src, u8* dst, s32 wi
     // Pass 0: the green half, where row plus column is even, 8 columns a block.
     const PassTables green = TablesFor(t, 0, level, in);
     u8* p = dst;
-    for (s32 n = 0; n < width / 8; ++n) {
+    // Counted by the address alone, as the planar luma loop is.
+    for (u8* const end = dst + 8 * (width / 8); p < end; p += 8)
         DecodeBlock(in, green, c, BlockRows<2, 1>(p, w));
-        p += 8;
-    }
 
     // Pass 1: the other half, a pair of blocks per 16 columns. The first fills the odd
     // columns of rows 0 and 2, the second the even columns of rows 1 and 3.
