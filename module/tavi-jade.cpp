@@ -199,6 +199,13 @@ struct BandReader {
         bits >>= count;
         spare -= s32(count);
     }
+    // Takes up where a copy of this reader stopped (`last` is the same).
+    void Resume(const BandReader& copy)
+    {
+        next = copy.next;
+        bits = copy.bits;
+        spare = copy.spare;
+    }
 };
 
 // The decoding state that stays fixed for one pass of one band. A block's level and
@@ -428,7 +435,7 @@ __attribute__((always_inline)) inline bool DecodeCoefficients(BandReader& reader
     const u32 head = in.bits;
     if ((head & 3) == 0) {
         in.Drop(2);
-        reader = in;
+        reader.Resume(in);
         c.base = u32(t.dcFlatTable[dc]);
         return false;
     }
@@ -442,7 +449,7 @@ __attribute__((always_inline)) inline bool DecodeCoefficients(BandReader& reader
     asm("" : "+r"(levels));
     in.Refill();
     const u32 used = DecodeAcCodes(in, pass, levels, *pass.escapes[head & 7], c.at);
-    reader = in;
+    reader.Resume(in);
     // mulTable[129][0] is product 0 itself: the codes that landed on position 0 (only
     // after runs that wrap) add their sum times it to every accumulator, wrapping as
     // the table's additions would.
