@@ -1084,17 +1084,19 @@ void DecodeYuvBand(const jade_table& t, const u8* src, u8* y, u8* u, u8* v, s32 
     const s32 chromaLine = Planar ? viewWidth / 2 : line;
     const s32 secondLine = Planar ? chromaLine : 2 * chromaLine;
     const PassTables chroma = TablesFor(t, 1, level, in);
-    u8* plane[2] = {Planar ? u : y + 4, Planar ? v : y + 4 + chromaLine};
+    // The blocks alternate between the two planes: `at` is the next block's place,
+    // `other` the place of the one after it.
+    u8* at = Planar ? u : y + 4;
+    u8* other = Planar ? v : y + 4 + chromaLine;
     const s32 written = WrittenPairBlocks(width);
-    for (s32 n = 0; n < width / 8; ++n) {
-        if (n >= written) {
-            DecodeBlock(in, chroma, c, Nowhere{});
-            break;
-        }
-        u8*& at = plane[n & 1];
+    for (s32 n = written; n > 0; --n) {
         DecodeBlock(in, chroma, c, ChromaLines<Planar ? 2 : 6>{at, at + secondLine});
-        at += Planar ? 8 : 24;
+        u8* const next = other;
+        other = at + (Planar ? 8 : 24);
+        at = next;
     }
+    if (width / 8 > written)
+        DecodeBlock(in, chroma, c, Nowhere{});
 }
 
 }  // namespace
