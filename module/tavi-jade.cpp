@@ -1133,17 +1133,17 @@ void DecompressBandBayer(const jade_table* table, const u8* src, u8* dst, s32 wi
     // columns of rows 0 and 2, the second the even columns of rows 1 and 3.
     const PassTables other = TablesFor(t, 1, level, in);
     const s32 written = WrittenPairBlocks(width);
-    p = dst;
-    for (s32 n = 0; n < width / 8; ++n) {
-        if (n >= written) {
-            DecodeBlock(in, other, c, Nowhere{});
-            break;
-        }
-        u8* top = p + (n & 1 ? w : 1);
+    // `top` is the next block's place, `later` the place of the one after it.
+    u8* top = dst + 1;
+    u8* later = dst + w;
+    for (s32 n = written; n > 0; --n) {
         DecodeBlock(in, other, c, BayerPairHalf{top, top + 2 * w});
-        if (n & 1)
-            p += 16;
+        u8* const next = later;
+        later = top + 16;
+        top = next;
     }
+    if (width / 8 > written)
+        DecodeBlock(in, other, c, Nowhere{});
 }
 
 }  // namespace jade
