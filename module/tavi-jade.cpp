@@ -337,10 +337,9 @@ __attribute__((always_inline)) inline u32 DecodeAcCodes(BandReader& in, const Pa
         "   cmp     %[code], #0x2000000\n"
         "   bcs     5f\n"
         // An escape: a 4-bit run, the position's escBits of magnitude, a sign bit.
-        "   mov     %[t1], %[bits], lsr #3\n"
-        "   and     %[t1], %[t1], #15\n"
+        "   and     %[t1], %[bits], #0x78\n"
         "   add     %[m], %[m], #1\n"
-        "   add     %[m], %[m], %[t1]\n"
+        "   add     %[m], %[m], %[t1], lsr #3\n"
         "   ands    %[m], %[m], #15\n"
         "   beq     4f\n"
         "   mov     %[t1], %[bits], lsl #17\n"
