@@ -126,7 +126,10 @@ void BuildLevelTables(jade_table& t, const u32 (&slice)[2][16][8])
 // The basis constants, held in registers: the handheld multiplies in one instruction
 // what a constant multiplier would cost two or three shift-and-add instructions for.
 // Measured with the ARM count (short form): Jade 680/4 320x240 level 14 Bayer takes
-// 24.27 instructions a pixel with the empty asm below, 25.25 without it.
+// 24.27 instructions a pixel with the empty asm below, 25.25 without it. The asm takes
+// three plain values: given the struct's members, the compiler built the struct on
+// the stack for every block (level 0 planar 31.59 so, 31.29 now; level 14 Bayer 22.68
+// and 22.48).
 struct Basis {
     u32 k0, k1, k2;
 };
@@ -199,7 +202,9 @@ struct BandReader {
         bits >>= count;
         spare -= s32(count);
     }
-    // Takes up where a copy of this reader stopped (`last` is the same).
+    // Takes up where a copy of this reader stopped (`last` is the same): storing the
+    // unchanged end back cost a block two instructions more (Jade 680/4 320x240
+    // level 0 planar 31.11 a pixel so, 30.79 now; level 14 Bayer 22.41 and 22.20).
     void Resume(const BandReader& copy)
     {
         next = copy.next;
@@ -286,7 +291,8 @@ struct Coefficients {
 // here, 21 as compiled from the portable loop. Measured with the ARM count: Jade
 // 680/4 320x240 level 0 planar takes 34.26 instructions a pixel with it, 34.95
 // without; level 14 Bayer 23.80 and 24.38 (and 23.22 since `one` holds the 1 that
-// marks a position). `rare` points at PassTables::rare.
+// marks a position; 21.58 and 21.52 since an escape masks its run field in place).
+// `rare` points at PassTables::rare.
 __attribute__((always_inline)) inline u32 DecodeAcCodes(BandReader& in, const PassTables& pass, const u8* levels,
                                                         const jade_escape (&)[16], u32 (&at)[16])
 {
@@ -569,6 +575,9 @@ inline Four AlongRow(const Basis& k, u32 base, const u32 (&sums)[4])
 // the shift, r9 and r10 the target's two addresses (or an address and the line
 // length), r11 the sums; ip and lr temporaries. A row's samples end in y0-y3, in
 // registers that the variants name.
+// Measured with the ARM count: Jade 680/4 320x240 level 0 planar takes 32.69
+// instructions a pixel with the compiled row pass, 32.05 with this one for the word
+// rows alone, 31.59 for every layout; level 0 Bayer 28.90 and 28.34.
 enum class RowLayout {
     Word,          // WordRows: rows a word each, r9 the first row, r10 the line length
     Bytes,         // BlockRows<1, 0>: rows of four bytes, r9 the first row, r10 the line length
@@ -804,7 +813,9 @@ void WriteUpTo(Coefficients& c, u32 shift, Target& out)
     }
 #if defined(__arm__)
     // The column pass ends before the row pass starts: interleaved, the two run out of
-    // registers and spill.
+    // registers and spill. Measured with the ARM count: Jade 680/4 320x240 level 0
+    // planar takes 33.12 instructions a pixel without it, 32.69 with it, 32.98 with it
+    // for blocks of any width (level 14 planar 26.25, 26.13 and 26.48).
     if constexpr (Right >= 2)
         asm("" : : "r"(sums) : "memory");
 #endif
@@ -1069,7 +1080,8 @@ void DecodeYuvBand(const jade_table& t, const u8* src, u8* y, u8* u, u8* v, s32 
     u8* out = y;
 #if defined(__arm__)
     if (Planar && ((reinterpret_cast<usize>(y) | usize(line)) & 3) == 0) {
-        // Counted by the address alone: a counter beside it lives on the stack.
+        // Counted by the address alone: a counter beside it lives on the stack (Jade
+        // 680/4 320x240 level 14 planar 25.03 instructions a pixel with one, 24.84 without).
         for (u8* const end = y + 4 * (width / 4); out < end; out += 4)
             DecodeBlock(in, luma, c, WordRows{out, line});
     } else
@@ -1084,7 +1096,9 @@ void DecodeYuvBand(const jade_table& t, const u8* src, u8* y, u8* u, u8* v, s32 
     const s32 secondLine = Planar ? chromaLine : 2 * chromaLine;
     const PassTables chroma = TablesFor(t, 1, level, in);
     // The blocks alternate between the two planes: `at` is the next block's place,
-    // `other` the place of the one after it.
+    // `other` the place of the one after it. (A counter and a pair indexed by its low
+    // bit cost the handheld 0.4 instructions a pixel more: Jade 680/4 320x240 level 8
+    // planar 29.21 so, 28.80 now.)
     u8* at = Planar ? u : y + 4;
     u8* other = Planar ? v : y + 4 + chromaLine;
     const s32 written = WrittenPairBlocks(width);
@@ -1132,7 +1146,9 @@ void DecompressBandBayer(const jade_table* table, const u8* src, u8* dst, s32 wi
     // columns of rows 0 and 2, the second the even columns of rows 1 and 3.
     const PassTables other = TablesFor(t, 1, level, in);
     const s32 written = WrittenPairBlocks(width);
-    // `top` is the next block's place, `later` the place of the one after it.
+    // `top` is the next block's place, `later` the place of the one after it, as in
+    // the YUV band's chroma loop (Jade 680/4 320x240 level 14 Bayer 22.20 instructions
+    // a pixel with a counter and its low bit, 21.58 so).
     u8* top = dst + 1;
     u8* later = dst + w;
     for (s32 n = written; n > 0; --n) {
