@@ -820,12 +820,20 @@ void WriteUpTo(Coefficients& c, u32 shift, Target& out)
         asm("" : : "r"(sums) : "memory");
 #endif
     if constexpr (Right == 0) {
-        // Only horizontal frequency 0: every sample of a block row is alike.
+        // Only horizontal frequency 0: every sample of a block row is alike, and one
+        // test covers the block's four as the row pass's does a row's.
+        s32 v[4];
 #pragma GCC unroll 4
-        for (u32 r = 0; r < 4; ++r) {
-            const u32 s = Sample(base + k.k0 * sums[r][0], shift);
-            PutRow(out, r, s, s, s, s);
+        for (u32 r = 0; r < 4; ++r)
+            v[r] = s32(base + k.k0 * sums[r][0]) >> shift;
+        if (u32(v[0] | v[1] | v[2] | v[3]) > 255) {
+#pragma GCC unroll 4
+            for (s32& value : v)
+                value = s32(Clamped(value));
         }
+#pragma GCC unroll 4
+        for (u32 r = 0; r < 4; ++r)
+            PutRow(out, r, u32(v[r]), u32(v[r]), u32(v[r]), u32(v[r]));
     } else {
         WriteRows<Right>(k, base, sums, shift, out);
     }
