@@ -361,10 +361,11 @@ __attribute__((always_inline)) inline u32 DecodeAcCodes(BandReader& in, const Pa
         "   add     %[t1], %[t1], #8\n"
         "   subs    %[spare], %[spare], %[t1], lsl #24\n"
         "   mov     %[bits], %[bits], lsr %[t1]\n"
-        "   add     %[t2], %[t2], #24\n"
-        "   mov     %[code], %[code], lsl %[t2]\n"
+        // The value shifted by the position's g needs no wrap to a signed byte: a
+        // ROM shift never exceeds its block type k (JadeRomTest checks it), and the
+        // type's k - g magnitude bits shifted by g stay below 2^k <= 128.
         "   ldr     %[t1], [%[at], %[m], lsl #2]\n"
-        "   add     %[t1], %[t1], %[code], asr #24\n"
+        "   add     %[t1], %[t1], %[code], lsl %[t2]\n"
         "   str     %[t1], [%[at], %[m], lsl #2]\n"
         "   orr     %[used], %[used], %[one], lsl %[m]\n"
         "   bpl     1b\n"
