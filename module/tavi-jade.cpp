@@ -291,7 +291,8 @@ struct Coefficients {
 // here, 21 as compiled from the portable loop. Measured with the ARM count: Jade
 // 680/4 320x240 level 0 planar takes 34.26 instructions a pixel with it, 34.95
 // without; level 14 Bayer 23.80 and 24.38 (and 23.22 since `one` holds the 1 that
-// marks a position; 21.58 and 21.52 since an escape masks its run field in place).
+// marks a position; 21.58 and 21.52 since an escape masks its run field in place,
+// 21.32 since it adds its shifted value in one instruction).
 // `rare` points at PassTables::rare.
 __attribute__((always_inline)) inline u32 DecodeAcCodes(BandReader& in, const PassTables& pass, const u8* levels,
                                                         const jade_escape (&)[16], u32 (&at)[16])
@@ -822,7 +823,8 @@ void WriteUpTo(Coefficients& c, u32 shift, Target& out)
 #endif
     if constexpr (Right == 0) {
         // Only horizontal frequency 0: every sample of a block row is alike, and one
-        // test covers the block's four as the row pass's does a row's.
+        // test covers the block's four as the row pass's does a row's (Jade 680/4
+        // 320x240 level 8 Bayer 26.18 instructions a pixel with a test a row, 26.09 so).
         s32 v[4];
 #pragma GCC unroll 4
         for (u32 r = 0; r < 4; ++r)
