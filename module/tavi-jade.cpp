@@ -126,16 +126,19 @@ void BuildLevelTables(jade_table& t, const u32 (&slice)[2][16][8])
 // The basis constants, held in registers: the handheld multiplies in one instruction
 // what a constant multiplier would cost two or three shift-and-add instructions for.
 // Measured with the ARM count (short form): Jade 680/4 320x240 level 14 Bayer takes
-// 24.27 instructions a pixel with the empty asm below, 25.25 without it.
+// 24.27 instructions a pixel with the empty asm below, 25.25 without it. The asm takes
+// three plain values: given the struct's members, the compiler built the struct on
+// the stack for every block (level 0 planar 31.59 so, 31.29 now; level 14 Bayer 22.68
+// and 22.48).
 struct Basis {
     u32 k0, k1, k2;
 };
 
 inline Basis BasisInRegisters()
 {
-    Basis basis{tavi::BasisEven, tavi::BasisHigh, tavi::BasisLow};
-    asm("" : "+r"(basis.k0), "+r"(basis.k1), "+r"(basis.k2));
-    return basis;
+    u32 k0 = tavi::BasisEven, k1 = tavi::BasisHigh, k2 = tavi::BasisLow;
+    asm("" : "+r"(k0), "+r"(k1), "+r"(k2));
+    return {k0, k1, k2};
 }
 
 // One 4-point inverse transform: y[i] = sum over f of x[f] times basis vector f at i,
@@ -199,6 +202,15 @@ struct BandReader {
     {
         bits >>= count;
         spare -= s32(count);
+    }
+    // Takes up where a copy of this reader stopped (`last` is the same): storing the
+    // unchanged end back cost a block two instructions more (Jade 680/4 320x240
+    // level 0 planar 31.11 a pixel so, 30.79 now; level 14 Bayer 22.41 and 22.20).
+    void Resume(const BandReader& copy)
+    {
+        next = copy.next;
+        bits = copy.bits;
+        spare = copy.spare;
     }
 };
 #else
@@ -323,7 +335,9 @@ struct Coefficients {
 // here, 21 as compiled from the portable loop. Measured with the ARM count: Jade
 // 680/4 320x240 level 0 planar takes 34.26 instructions a pixel with it, 34.95
 // without; level 14 Bayer 23.80 and 24.38 (and 23.22 since `one` holds the 1 that
-// marks a position). `rare` points at PassTables::rare.
+// marks a position; 21.58 and 21.52 since an escape masks its run field in place,
+// 21.32 since it adds its shifted value in one instruction).
+// `rare` points at PassTables::rare.
 __attribute__((always_inline)) inline u32 DecodeAcCodes(BandReader& in, const PassTables& pass, const u8* levels,
                                                         const jade_escape (&)[16], u32 (&at)[16])
 {
@@ -374,10 +388,9 @@ __attribute__((always_inline)) inline u32 DecodeAcCodes(BandReader& in, const Pa
         "   cmp     %[code], #0x2000000\n"
         "   bcs     5f\n"
         // An escape: a 4-bit run, the position's escBits of magnitude, a sign bit.
-        "   mov     %[t1], %[bits], lsr #3\n"
-        "   and     %[t1], %[t1], #15\n"
+        "   and     %[t1], %[bits], #0x78\n"
         "   add     %[m], %[m], #1\n"
-        "   add     %[m], %[m], %[t1]\n"
+        "   add     %[m], %[m], %[t1], lsr #3\n"
         "   ands    %[m], %[m], #15\n"
         "   beq     4f\n"
         "   mov     %[t1], %[bits], lsl #17\n"
@@ -393,10 +406,11 @@ __attribute__((always_inline)) inline u32 DecodeAcCodes(BandReader& in, const Pa
         "   add     %[t1], %[t1], #8\n"
         "   subs    %[spare], %[spare], %[t1], lsl #24\n"
         "   mov     %[bits], %[bits], lsr %[t1]\n"
-        "   add     %[t2], %[t2], #24\n"
-        "   mov     %[code], %[code], lsl %[t2]\n"
+        // The value shifted by the position's g needs no wrap to a signed byte: a
+        // ROM shift never exceeds its block type k (JadeRomTest checks it), and the
+        // type's k - g magnitude bits shifted by g stay below 2^k <= 128.
         "   ldr     %[t1], [%[at], %[m], lsl #2]\n"
-        "   add     %[t1], %[t1], %[code], asr #24\n"
+        "   add     %[t1], %[t1], %[code], lsl %[t2]\n"
         "   str     %[t1], [%[at], %[m], lsl #2]\n"
         "   orr     %[used], %[used], %[one], lsl %[m]\n"
         "   bpl     1b\n"
@@ -526,7 +540,7 @@ __attribute__((always_inline)) inline bool DecodeCoefficients(BandReader& reader
     const u32 head = in.bits;
     if ((head & 3) == 0) {
         in.Drop(2);
-        reader = in;
+        reader.Resume(in);
         c.base = u32(t.dcFlatTable[dc]);
         return false;
     }
@@ -540,7 +554,7 @@ __attribute__((always_inline)) inline bool DecodeCoefficients(BandReader& reader
     asm("" : "+r"(levels));
     in.Refill();
     const u32 used = DecodeAcCodes(in, pass, levels, *pass.escapes[head & 7], c.at);
-    reader = in;
+    reader.Resume(in);
     // mulTable[129][0] is product 0 itself: the codes that landed on position 0 (only
     // after runs that wrap) add their sum times it to every accumulator, wrapping as
     // the table's additions would.
@@ -637,6 +651,18 @@ __attribute__((always_inline)) inline void WriteSamples(Coefficients& c, u32 shi
 }
 // ---- End of the desktop-only section; the plain path the handheld runs: ----
 #else
+// A block row of four samples: one call where the target takes a row whole.
+template <typename Target>
+inline void PutRow(Target& out, u32 r, u32 s0, u32 s1, u32 s2, u32 s3)
+{
+    if constexpr (requires { out.PutRow(r, s0, s1, s2, s3); }) {
+        out.PutRow(r, s0, s1, s2, s3);
+    } else {
+        out.Put(r, 0, s0), out.Put(r, 1, s1);
+        out.Put(r, 2, s2), out.Put(r, 3, s3);
+    }
+}
+
 // The pass along one block row of column sums, `Right` the rightmost horizontal
 // frequency present: those right of it are zero and their products are left out.
 template <u32 Right>
@@ -656,9 +682,217 @@ inline Four AlongRow(const Basis& k, u32 base, const u32 (&sums)[4])
     }
 }
 
+#if defined(__arm__)
+// The handheld's row pass in its own instructions: compiled, it spills the basis
+// constants and reloads the row addresses between rows. Each row loads its sums
+// with one ldm, shifts its four samples, tests them together (a clamp routine at the
+// end of the block runs only when one leaves 0-255) and stores them as its target
+// lays them out: a word-aligned row packed into one word by the barrel shifter, the
+// others a byte each.
+// Registers: r0-r3 a row's sums, r4-r6 the basis constants, r7 the block's base, r8
+// the shift, r9 and r10 the target's two addresses (or an address and the line
+// length), r11 the sums; ip and lr temporaries. A row's samples end in y0-y3, in
+// registers that the variants name.
+// Measured with the ARM count: Jade 680/4 320x240 level 0 planar takes 32.69
+// instructions a pixel with the compiled row pass, 32.05 with this one for the word
+// rows alone, 31.59 for every layout; level 0 Bayer 28.90 and 28.34.
+enum class RowLayout {
+    Word,          // WordRows: rows a word each, r9 the first row, r10 the line length
+    Bytes,         // BlockRows<1, 0>: rows of four bytes, r9 the first row, r10 the line length
+    Green,         // BlockRows<2, 1>: every other byte, odd rows a byte later
+    ChromaPlanar,  // ChromaLines<2>: r9 and r10 the two lines, pairs 2 bytes apart
+    ChromaPacked,  // ChromaLines<6>: pairs 6 bytes apart
+    BayerHalf,     // BayerPairHalf: r9 the top line, r10 the bottom one
+};
+
+#define JADE_TEST(y0, y1, y2, y3)                                                             \
+    "   mov     " y0 ", " y0 ", asr r8\n"                                                     \
+    "   mov     " y1 ", " y1 ", asr r8\n"                                                     \
+    "   mov     " y2 ", " y2 ", asr r8\n"                                                     \
+    "   mov     " y3 ", " y3 ", asr r8\n"                                                     \
+    "   orr     r3, " y0 ", " y1 "\n"                                                         \
+    "   orr     lr, " y2 ", " y3 "\n"                                                         \
+    "   orr     lr, lr, r3\n"                                                                 \
+    "   cmp     lr, #255\n"                                                                   \
+    "   blhi    2f\n"
+#define JADE_CLAMP_ONE(y) "   cmp " y ", #255\n   mvnhi " y ", " y ", asr #31\n   and " y ", " y ", #255\n"
+#define JADE_CLAMP(y0, y1, y2, y3) JADE_CLAMP_ONE(y0) JADE_CLAMP_ONE(y1) JADE_CLAMP_ONE(y2) JADE_CLAMP_ONE(y3)
+
+// The arithmetic of a row with horizontal frequencies 0 to 3, 0 to 2 and 0 to 1; the
+// samples end in r1, r0, ip, r2 (the first two) or r1, ip, r2, r0 (the last).
+#define JADE_ROW_3(STORE)                                                                     \
+    "   ldmia   r11!, {r0, r1, r2, r3}\n"                                                     \
+    "   add     ip, r0, r2\n"                                                                 \
+    "   sub     r0, r0, r2\n"                                                                 \
+    "   mla     r2, ip, r4, r7\n"                                                             \
+    "   mla     ip, r0, r4, r7\n"                                                             \
+    "   mul     r0, r1, r5\n"                                                                 \
+    "   mla     r0, r3, r6, r0\n"                                                             \
+    "   mul     lr, r3, r5\n"                                                                 \
+    "   mul     r3, r1, r6\n"                                                                 \
+    "   sub     r3, r3, lr\n"                                                                 \
+    "   add     r1, r2, r0\n"                                                                 \
+    "   sub     r2, r2, r0\n"                                                                 \
+    "   add     r0, ip, r3\n"                                                                 \
+    "   sub     ip, ip, r3\n" JADE_TEST("r1", "r0", "ip", "r2") STORE("r1", "r0", "ip", "r2")
+#define JADE_ROW_2(STORE)                                                                     \
+    "   ldmia   r11!, {r0, r1, r2, r3}\n"                                                     \
+    "   add     ip, r0, r2\n"                                                                 \
+    "   sub     r0, r0, r2\n"                                                                 \
+    "   mla     r2, ip, r4, r7\n"                                                             \
+    "   mla     ip, r0, r4, r7\n"                                                             \
+    "   mul     r0, r1, r5\n"                                                                 \
+    "   mul     r3, r1, r6\n"                                                                 \
+    "   add     r1, r2, r0\n"                                                                 \
+    "   sub     r2, r2, r0\n"                                                                 \
+    "   add     r0, ip, r3\n"                                                                 \
+    "   sub     ip, ip, r3\n" JADE_TEST("r1", "r0", "ip", "r2") STORE("r1", "r0", "ip", "r2")
+#define JADE_ROW_1(STORE)                                                                     \
+    "   ldmia   r11!, {r0, r1, r2, r3}\n"                                                     \
+    "   mla     r2, r0, r4, r7\n"                                                             \
+    "   mul     r0, r1, r5\n"                                                                 \
+    "   mul     r3, r1, r6\n"                                                                 \
+    "   add     r1, r2, r0\n"                                                                 \
+    "   sub     r0, r2, r0\n"                                                                 \
+    "   add     ip, r2, r3\n"                                                                 \
+    "   sub     r2, r2, r3\n" JADE_TEST("r1", "ip", "r2", "r0") STORE("r1", "ip", "r2", "r0")
+#define JADE_CLAMP_3 JADE_CLAMP("r1", "r0", "ip", "r2")
+#define JADE_CLAMP_2 JADE_CLAMP_3
+#define JADE_CLAMP_1 JADE_CLAMP("r1", "ip", "r2", "r0")
+
+// Four bytes of a row at offsets o0-o3 from address register p.
+#define JADE_BYTES(p, o0, o1, o2, o3, a, b, c, d)                                             \
+    "   strb    " a ", [" p ", #" o0 "]\n"                                                    \
+    "   strb    " b ", [" p ", #" o1 "]\n"                                                    \
+    "   strb    " c ", [" p ", #" o2 "]\n"                                                    \
+    "   strb    " d ", [" p ", #" o3 "]\n"
+#define JADE_NEXT_ROW "   add     r9, r9, r10\n"
+
+#define JADE_WORD(a, b, c, d)                                                                 \
+    "   orr     " a ", " a ", " b ", lsl #8\n"                                                \
+    "   orr     " a ", " a ", " c ", lsl #16\n"                                               \
+    "   orr     " a ", " a ", " d ", lsl #24\n"                                               \
+    "   str     " a ", [r9], r10\n"
+#define JADE_STORE_Word_0 JADE_WORD
+#define JADE_STORE_Word_1 JADE_WORD
+#define JADE_STORE_Word_2 JADE_WORD
+#define JADE_STORE_Word_3 JADE_WORD
+#define JADE_STORE_Bytes_0(a, b, c, d) JADE_BYTES("r9", "0", "1", "2", "3", a, b, c, d) JADE_NEXT_ROW
+#define JADE_STORE_Bytes_1 JADE_STORE_Bytes_0
+#define JADE_STORE_Bytes_2 JADE_STORE_Bytes_0
+#define JADE_STORE_Bytes_3 JADE_STORE_Bytes_0
+#define JADE_STORE_Green_0(a, b, c, d) JADE_BYTES("r9", "0", "2", "4", "6", a, b, c, d) JADE_NEXT_ROW
+#define JADE_STORE_Green_1(a, b, c, d) JADE_BYTES("r9", "1", "3", "5", "7", a, b, c, d) JADE_NEXT_ROW
+#define JADE_STORE_Green_2 JADE_STORE_Green_0
+#define JADE_STORE_Green_3 JADE_STORE_Green_1
+#define JADE_STORE_ChromaPlanar_0(a, b, c, d) JADE_BYTES("r9", "0", "2", "4", "6", a, b, c, d)
+#define JADE_STORE_ChromaPlanar_1(a, b, c, d) JADE_BYTES("r9", "1", "3", "5", "7", a, b, c, d)
+#define JADE_STORE_ChromaPlanar_2(a, b, c, d) JADE_BYTES("r10", "1", "3", "5", "7", a, b, c, d)
+#define JADE_STORE_ChromaPlanar_3(a, b, c, d) JADE_BYTES("r10", "0", "2", "4", "6", a, b, c, d)
+#define JADE_STORE_ChromaPacked_0(a, b, c, d) JADE_BYTES("r9", "0", "6", "12", "18", a, b, c, d)
+#define JADE_STORE_ChromaPacked_1(a, b, c, d) JADE_BYTES("r9", "1", "7", "13", "19", a, b, c, d)
+#define JADE_STORE_ChromaPacked_2(a, b, c, d) JADE_BYTES("r10", "1", "7", "13", "19", a, b, c, d)
+#define JADE_STORE_ChromaPacked_3(a, b, c, d) JADE_BYTES("r10", "0", "6", "12", "18", a, b, c, d)
+#define JADE_STORE_BayerHalf_0(a, b, c, d) JADE_BYTES("r9", "0", "2", "4", "6", a, b, c, d)
+#define JADE_STORE_BayerHalf_1(a, b, c, d) JADE_BYTES("r9", "8", "10", "12", "14", a, b, c, d)
+#define JADE_STORE_BayerHalf_2(a, b, c, d) JADE_BYTES("r10", "0", "2", "4", "6", a, b, c, d)
+#define JADE_STORE_BayerHalf_3(a, b, c, d) JADE_BYTES("r10", "8", "10", "12", "14", a, b, c, d)
+
+// The four rows, then the clamp routine, entered by blhi with lr to return to.
+#define JADE_ROWS_ASM(RIGHT, LAYOUT)                                                          \
+    asm volatile("   mov     r4, %[k0]\n"                                                     \
+                 "   mov     r5, %[k1]\n"                                                     \
+                 "   mov     r6, %[k2]\n" JADE_ROW_##RIGHT(JADE_STORE_##LAYOUT##_0)           \
+                     JADE_ROW_##RIGHT(JADE_STORE_##LAYOUT##_1) JADE_ROW_##RIGHT(JADE_STORE_##LAYOUT##_2) \
+                         JADE_ROW_##RIGHT(JADE_STORE_##LAYOUT##_3) "   b       3f\n"              \
+                 "2:\n" JADE_CLAMP_##RIGHT "   mov     pc, lr\n"                                  \
+                 "3:\n"                                                                       \
+                 : "+r"(s), "+r"(a)                                                           \
+                 : "r"(b), "r"(by), "r"(second), [k0] "i"(tavi::BasisEven), [k1] "i"(tavi::BasisHigh), \
+                   [k2] "i"(tavi::BasisLow), "m"(sums)                                        \
+                 : "r0", "r1", "r2", "r3", "r4", "r5", "r6", "ip", "lr", "cc", "memory")
+
+#define JADE_ROWS_FOR_LAYOUT(LAYOUT)                                                          \
+    if constexpr (Right == 3)                                                                 \
+        JADE_ROWS_ASM(3, LAYOUT);                                                             \
+    else if constexpr (Right == 2)                                                            \
+        JADE_ROWS_ASM(2, LAYOUT);                                                             \
+    else                                                                                      \
+        JADE_ROWS_ASM(1, LAYOUT)
+
+// The rows of a block with horizontal frequencies 0 to Right (1 to 3), from the sums
+// of its columns; `first` and `second` go to r9 and r10.
+template <u32 Right, RowLayout Layout>
+__attribute__((always_inline)) inline void WriteRowsInAssembly(u32 base, const u32 (&sums)[4][4], u32 shift,
+                                                               u8* first, usize secondOrStride)
+{
+    register const u32* s asm("r11") = &sums[0][0];
+    register u32 b asm("r7") = base;
+    register u32 by asm("r8") = shift;
+    register u8* a asm("r9") = first;
+    register usize second asm("r10") = secondOrStride;
+    if constexpr (Layout == RowLayout::Word) {
+        JADE_ROWS_FOR_LAYOUT(Word);
+    } else if constexpr (Layout == RowLayout::Bytes) {
+        JADE_ROWS_FOR_LAYOUT(Bytes);
+    } else if constexpr (Layout == RowLayout::Green) {
+        JADE_ROWS_FOR_LAYOUT(Green);
+    } else if constexpr (Layout == RowLayout::ChromaPlanar) {
+        JADE_ROWS_FOR_LAYOUT(ChromaPlanar);
+    } else if constexpr (Layout == RowLayout::ChromaPacked) {
+        JADE_ROWS_FOR_LAYOUT(ChromaPacked);
+    } else {
+        JADE_ROWS_FOR_LAYOUT(BayerHalf);
+    }
+}
+
+// Four rows whose samples are each alike (v0 in every sample of row 0, and so on),
+// stored by the same instructions as the row pass's, from the same two addresses:
+// the compiled stores would keep each row's address on the stack across blocks.
+// Measured with the ARM count: Jade 680/4 320x240 level 8 Bayer takes 26.09
+// instructions a pixel with compiled stores, 25.83 with these for blocks of one
+// column, 25.56 for flat blocks too; level 8 planar 28.59, 28.18 and 28.12.
+#define JADE_ALIKE_ASM(LAYOUT)                                                                \
+    asm volatile(JADE_STORE_##LAYOUT##_0("r0", "r0", "r0", "r0") JADE_STORE_##LAYOUT##_1("r1", "r1", "r1", "r1") \
+                     JADE_STORE_##LAYOUT##_2("r2", "r2", "r2", "r2") JADE_STORE_##LAYOUT##_3("r3", "r3", "r3", "r3") \
+                 : "+r"(r0), "+r"(r1), "+r"(r2), "+r"(r3), "+r"(a)                            \
+                 : "r"(second)                                                                \
+                 : "memory")
+
+template <RowLayout Layout>
+__attribute__((always_inline)) inline void PutRowsAlike(u32 v0, u32 v1, u32 v2, u32 v3, u8* first,
+                                                        usize secondOrStride)
+{
+    register u32 r0 asm("r0") = v0;
+    register u32 r1 asm("r1") = v1;
+    register u32 r2 asm("r2") = v2;
+    register u32 r3 asm("r3") = v3;
+    register u8* a asm("r9") = first;
+    register usize second asm("r10") = secondOrStride;
+    if constexpr (Layout == RowLayout::Word)
+        JADE_ALIKE_ASM(Word);
+    else if constexpr (Layout == RowLayout::Bytes)
+        JADE_ALIKE_ASM(Bytes);
+    else if constexpr (Layout == RowLayout::Green)
+        JADE_ALIKE_ASM(Green);
+    else if constexpr (Layout == RowLayout::ChromaPlanar)
+        JADE_ALIKE_ASM(ChromaPlanar);
+    else if constexpr (Layout == RowLayout::ChromaPacked)
+        JADE_ALIKE_ASM(ChromaPacked);
+    else
+        JADE_ALIKE_ASM(BayerHalf);
+}
+#endif
+
 template <u32 Right, typename Target>
 void WriteRows(const Basis& k, u32 base, const u32 (&sums)[4][4], u32 shift, Target& out)
 {
+#if defined(__arm__)
+    if constexpr (requires { Target::Layout; }) {
+        WriteRowsInAssembly<Right, Target::Layout>(base, sums, shift, out.RowFirst(), out.RowSecond());
+        return;
+    }
+#endif
 #pragma GCC unroll 4
     for (u32 r = 0; r < 4; ++r) {
         const Four y = AlongRow<Right>(k, base, sums[r]);
@@ -670,8 +904,7 @@ void WriteRows(const Basis& k, u32 base, const u32 (&sums)[4][4], u32 shift, Tar
             v0 = s32(Clamped(v0)), v1 = s32(Clamped(v1));
             v2 = s32(Clamped(v2)), v3 = s32(Clamped(v3));
         }
-        out.Put(r, 0, u32(v0)), out.Put(r, 1, u32(v1));
-        out.Put(r, 2, u32(v2)), out.Put(r, 3, u32(v3));
+        PutRow(out, r, u32(v0), u32(v1), u32(v2), u32(v3));
     }
 }
 
@@ -733,12 +966,38 @@ void WriteUpTo(Coefficients& c, u32 shift, Target& out)
             c(0, h) = c(1, h) = c(2, h) = c(3, h) = 0;
         sums[0][h] = r.y0, sums[1][h] = r.y1, sums[2][h] = r.y2, sums[3][h] = r.y3;
     }
+#if defined(__arm__)
+    // The column pass ends before the row pass starts: interleaved, the two run out of
+    // registers and spill. Measured with the ARM count: Jade 680/4 320x240 level 0
+    // planar takes 33.12 instructions a pixel without it, 32.69 with it, 32.98 with it
+    // for blocks of any width (level 14 planar 26.25, 26.13 and 26.48).
+    if constexpr (Right >= 2)
+        asm("" : : "r"(sums) : "memory");
+#endif
     if constexpr (Right == 0) {
-        // Only horizontal frequency 0: every sample of a block row is alike.
+        // Only horizontal frequency 0: every sample of a block row is alike, and one
+        // test covers the block's four as the row pass's does a row's (Jade 680/4
+        // 320x240 level 8 Bayer 26.18 instructions a pixel with a test a row, 26.09 so).
+        s32 v[4];
 #pragma GCC unroll 4
-        for (u32 r = 0; r < 4; ++r) {
-            const u32 s = Sample(base + k.k0 * sums[r][0], shift);
-            out.Put(r, 0, s), out.Put(r, 1, s), out.Put(r, 2, s), out.Put(r, 3, s);
+        for (u32 r = 0; r < 4; ++r)
+            v[r] = s32(base + k.k0 * sums[r][0]) >> shift;
+        if (u32(v[0] | v[1] | v[2] | v[3]) > 255) {
+#pragma GCC unroll 4
+            for (s32& value : v)
+                value = s32(Clamped(value));
+        }
+#if defined(__arm__)
+        if constexpr (requires { Target::Layout; }) {
+            // A clamped sample above 255 is all ones: a word of four is still 255 each.
+            PutRowsAlike<Target::Layout>(u32(v[0]), u32(v[1]), u32(v[2]), u32(v[3]), out.RowFirst(),
+                                         out.RowSecond());
+        } else
+#endif
+        {
+#pragma GCC unroll 4
+            for (u32 r = 0; r < 4; ++r)
+                PutRow(out, r, u32(v[r]), u32(v[r]), u32(v[r]), u32(v[r]));
         }
     } else {
         WriteRows<Right>(k, base, sums, shift, out);
@@ -785,6 +1044,12 @@ struct BlockRows {
         : row{p, p + stride + OddRowShift, p + 2 * stride, p + 3 * stride + OddRowShift}
     {
     }
+#if defined(__arm__)
+    static_assert((Step == 1 && OddRowShift == 0) || (Step == 2 && OddRowShift == 1));
+    static constexpr RowLayout Layout = Step == 1 ? RowLayout::Bytes : RowLayout::Green;
+    u8* RowFirst() const { return row[0]; }
+    usize RowSecond() const { return usize(row[1] - row[0] - OddRowShift); }
+#endif
     void Put(u32 r, u32 col, u32 s) { row[r][Step * col] = u8(s); }
     void PutAll(const u8* s)
     {
@@ -813,6 +1078,34 @@ struct BlockRows {
     }
 };
 
+#if defined(__arm__)
+// Where a planar luma block goes on the handheld when its rows are word-aligned (the
+// band's start and line length multiples of 4): a row of samples packed into one word
+// by the barrel shifter and stored with one instruction, the row address stepping by
+// the line length.
+struct WordRows {
+    u8* at;
+    s32 stride;
+    static constexpr RowLayout Layout = RowLayout::Word;
+    u8* RowFirst() const { return at; }
+    usize RowSecond() const { return usize(stride); }
+
+    using Word = u32 __attribute__((may_alias, aligned(4)));
+    void Put(u32 r, u32 col, u32 s) { at[s32(r) * stride + s32(col)] = u8(s); }
+    void PutRow(u32 r, u32 s0, u32 s1, u32 s2, u32 s3)
+    {
+        *reinterpret_cast<Word*>(at + s32(r) * stride) = s0 | s1 << 8 | s2 << 16 | s3 << 24;
+    }
+    void PutAll(const u8* s) { PutEach(*this, s); }
+    void Fill(u8 s)
+    {
+        const u32 word = s * 0x01010101u;
+        for (u32 r = 0; r < 4; ++r)
+            *reinterpret_cast<Word*>(at + s32(r) * stride) = word;
+    }
+};
+#endif
+
 // Where a chroma block goes: two lines of eight samples, the first interleaving block
 // rows 0 and 1, the second rows 3 and 2. Sample pairs lie PairStep bytes apart (2
 // planar; 6 interleaved, where the pairs sit in bytes 4-5 of the 6-byte groups).
@@ -820,6 +1113,12 @@ template <s32 PairStep>
 struct ChromaLines {
     u8* first;
     u8* second;
+#if defined(__arm__)
+    static_assert(PairStep == 2 || PairStep == 6);
+    static constexpr RowLayout Layout = PairStep == 2 ? RowLayout::ChromaPlanar : RowLayout::ChromaPacked;
+    u8* RowFirst() const { return first; }
+    usize RowSecond() const { return reinterpret_cast<usize>(second); }
+#endif
 
     void Put(u32 r, u32 col, u32 s)
     {
@@ -853,6 +1152,11 @@ struct ChromaLines {
 struct BayerPairHalf {
     u8* top;
     u8* bottom;
+#if defined(__arm__)
+    static constexpr RowLayout Layout = RowLayout::BayerHalf;
+    u8* RowFirst() const { return top; }
+    usize RowSecond() const { return reinterpret_cast<usize>(bottom); }
+#endif
 
     void Put(u32 r, u32 col, u32 s) { (r < 2 ? top : bottom)[2 * (4 * (r & 1) + col)] = u8(s); }
     void PutAll(const u8* s) { PutEach(*this, s); }
@@ -886,6 +1190,19 @@ inline Coefficients& InRegister(Coefficients& block)
 #define DESKTOP_INLINE
 #endif
 
+// Every sample of a block alike (a clamped sample: 0-255, or all ones for 255).
+template <typename Target>
+__attribute__((always_inline)) inline void FillBlock(Target& out, u32 s)
+{
+#if defined(__arm__)
+    if constexpr (requires { Target::Layout; }) {
+        PutRowsAlike<Target::Layout>(s, s, s, s, out.RowFirst(), out.RowSecond());
+        return;
+    }
+#endif
+    out.Fill(u8(s));
+}
+
 // Decodes one block and writes it through `out`.
 template <typename Target>
 DESKTOP_INLINE void DecodeBlock(BandReader& in, const PassTables& pass, Coefficients& c, Target out)
@@ -893,7 +1210,7 @@ DESKTOP_INLINE void DecodeBlock(BandReader& in, const PassTables& pass, Coeffici
     if (DecodeCoefficients(in, pass, c) && c.used != 0)
         WriteSamples(c, pass.t.scaleShift, out);
     else
-        out.Fill(u8(Sample(c.base, pass.t.scaleShift)));
+        FillBlock(out, Sample(c.base, pass.t.scaleShift));
 }
 
 // Starts the reader at the band's byte 1 and takes the quantizer level.
@@ -947,6 +1264,14 @@ void DecodeYuvBand(const jade_table& t, const u8* src, u8* y, u8* u, u8* v, s32 
     const s32 line = Planar ? viewWidth : 3 * viewWidth / 2;
     const PassTables luma = TablesFor(t, 0, level, in);
     u8* out = y;
+#if defined(__arm__)
+    if (Planar && ((reinterpret_cast<usize>(y) | usize(line)) & 3) == 0) {
+        // Counted by the address alone: a counter beside it lives on the stack (Jade
+        // 680/4 320x240 level 14 planar 25.03 instructions a pixel with one, 24.84 without).
+        for (u8* const end = y + 4 * (width / 4); out < end; out += 4)
+            DecodeBlock(in, luma, c, WordRows{out, line});
+    } else
+#endif
     for (s32 n = 0; n < width / 4; ++n) {
         DecodeBlock(in, luma, c, BlockRows<1, 0>(out, line));
         out += Planar ? 4 : 6;
@@ -956,17 +1281,21 @@ void DecodeYuvBand(const jade_table& t, const u8* src, u8* y, u8* u, u8* v, s32 
     const s32 chromaLine = Planar ? viewWidth / 2 : line;
     const s32 secondLine = Planar ? chromaLine : 2 * chromaLine;
     const PassTables chroma = TablesFor(t, 1, level, in);
-    u8* plane[2] = {Planar ? u : y + 4, Planar ? v : y + 4 + chromaLine};
+    // The blocks alternate between the two planes: `at` is the next block's place,
+    // `other` the place of the one after it. (A counter and a pair indexed by its low
+    // bit cost the handheld 0.4 instructions a pixel more: Jade 680/4 320x240 level 8
+    // planar 29.21 so, 28.80 now.)
+    u8* at = Planar ? u : y + 4;
+    u8* other = Planar ? v : y + 4 + chromaLine;
     const s32 written = WrittenPairBlocks(width);
-    for (s32 n = 0; n < width / 8; ++n) {
-        if (n >= written) {
-            DecodeBlock(in, chroma, c, Nowhere{});
-            break;
-        }
-        u8*& at = plane[n & 1];
+    for (s32 n = written; n > 0; --n) {
         DecodeBlock(in, chroma, c, ChromaLines<Planar ? 2 : 6>{at, at + secondLine});
-        at += Planar ? 8 : 24;
+        u8* const next = other;
+        other = at + (Planar ? 8 : 24);
+        at = next;
     }
+    if (width / 8 > written)
+        DecodeBlock(in, chroma, c, Nowhere{});
 }
 
 }  // namespace
@@ -995,26 +1324,27 @@ void DecompressBandBayer(const jade_table* table, const u8* src, u8* dst, s32 wi
     // Pass 0: the green half, where row plus column is even, 8 columns a block.
     const PassTables green = TablesFor(t, 0, level, in);
     u8* p = dst;
-    for (s32 n = 0; n < width / 8; ++n) {
+    // Counted by the address alone, as the planar luma loop is.
+    for (u8* const end = dst + 8 * (width / 8); p < end; p += 8)
         DecodeBlock(in, green, c, BlockRows<2, 1>(p, w));
-        p += 8;
-    }
 
     // Pass 1: the other half, a pair of blocks per 16 columns. The first fills the odd
     // columns of rows 0 and 2, the second the even columns of rows 1 and 3.
     const PassTables other = TablesFor(t, 1, level, in);
     const s32 written = WrittenPairBlocks(width);
-    p = dst;
-    for (s32 n = 0; n < width / 8; ++n) {
-        if (n >= written) {
-            DecodeBlock(in, other, c, Nowhere{});
-            break;
-        }
-        u8* top = p + (n & 1 ? w : 1);
+    // `top` is the next block's place, `later` the place of the one after it, as in
+    // the YUV band's chroma loop (Jade 680/4 320x240 level 14 Bayer 22.20 instructions
+    // a pixel with a counter and its low bit, 21.58 so).
+    u8* top = dst + 1;
+    u8* later = dst + w;
+    for (s32 n = written; n > 0; --n) {
         DecodeBlock(in, other, c, BayerPairHalf{top, top + 2 * w});
-        if (n & 1)
-            p += 16;
+        u8* const next = later;
+        later = top + 16;
+        top = next;
     }
+    if (width / 8 > written)
+        DecodeBlock(in, other, c, Nowhere{});
 }
 
 }  // namespace jade
