@@ -101,7 +101,7 @@ decoder_rows=(
     "full  opal 101376 escapes | Opal 352×288 escape frame planar | Opal 352×288 level 1 planar"
     "full  jade 76800 680 4 0 escapes | Jade 680/4 320×240 escape frame planar | Jade 680/4 320×240 level 0 planar"
 )
-decoder_target=0.5
+decoder_target=0.4
 worst_target=3
 
 mkdir -p "$work_dir"
