@@ -254,6 +254,8 @@ struct BandReader {
         bits >>= count;
         held -= count;
     }
+    // Takes up where a copy of this reader stopped.
+    void Resume(const BandReader& copy) { *this = copy; }
 };
 #endif
 
