@@ -9,13 +9,6 @@
 namespace tools {
 namespace {
 
-// The escape's code and its zero run; the magnitude and sign follow.
-void EscapeHead(BandWriter& out, u32 zero_run)
-{
-    out.Code("111");
-    out.Field(zero_run, opal::EscapeRunBits);
-}
-
 // Magnitude and sign bits that vary from escape to escape.
 class FieldBits {
 public:
@@ -52,13 +45,13 @@ std::vector<u8> EscapeOpalBand(int budget, FieldBits& fields)
         // The block's share of the escapes, spread evenly; the scan goes 1, 2, ... 15
         // and from 15 on to 1 again, never to position 0.
         u32 position = 0;
+        std::vector<Token> tokens;
         for (u32 e = escapes * block / blocks; e < escapes * (block + 1) / blocks; ++e) {
             const u32 run = position == 15 ? 1 : 0;
             position = (position + 1 + run) & 15;
-            EscapeHead(out, run);
-            out.Field(fields.Next(), 1);  // the sign
+            tokens.push_back({nullptr, run, 0, fields.Next() & 1});  // the sign alone
         }
-        out.Code("00");
+        WriteTokens(out, tokens);
     }
     return out.Bytes(std::size_t(budget));
 }
@@ -102,23 +95,25 @@ std::vector<u8> EscapeJadeBand(const jade_table& table, int width, int bandlengt
             const u32 type = types[pass];
             out.Field((type >> 2 & 1) | (type >> 1 & 1) << 1 | (type & 1) << 2, 3);
             u32 position = 0;
+            std::size_t bits = out.BitCount();
+            std::vector<Token> tokens;
             for (;;) {
                 // The next position with a magnitude width of the table's rows.
-                u32 next = position, run = 0;
+                u32 next = position;
                 u32 escape_width = 0;
                 do {
                     next = (next + 1) & 15;
                     escape_width = table.escapeTable[pass][JadeLevel][type][next][escBits];
                 } while (next == 0 || escape_width > WidestEscape);
-                run = (next - position - 1) & 15;
-                const u32 escape_bits = 3 + 4 + escape_width + 1;
-                if (out.BitCount() + escape_bits + 2 > share_end)
+                Token escape{nullptr, (next - position - 1) & 15, escape_width, 0};
+                if (bits + escape.Bits() + 2 > share_end)
                     break;
-                EscapeHead(out, run);
-                out.Field(fields.Next(), escape_width + 1);
+                escape.field = fields.Next() & ((2u << escape_width) - 1);
+                tokens.push_back(escape);
+                bits += escape.Bits();
                 position = next;
             }
-            out.Code("00");
+            WriteTokens(out, tokens);
         }
     }
     return out.Bytes(std::size_t(bandlength));
