@@ -546,16 +546,16 @@ template <u32 ColumnCount, class Lanes>
     return r0;
 }
 
-// A block out of range, rare: its accumulators whole, then clamped. The first pass of
-// four columns gives any block's accumulators (the columns past its own hold zero).
 template <class Lanes>
 void PackAccumulators(const u32* acc, PackedSamples& out);
 
-template <class Lanes>
+// A block out of range, rare but for frames of large escapes: its accumulators whole,
+// then clamped.
+template <u32 ColumnCount, class Lanes>
 [[gnu::noinline]] void PackClamped(u32* coef, u32 last_extra, u8* out, s32 line)
 {
     u32 acc[16];
-    BlockFromCoefficients<4>(coef, acc);
+    BlockFromCoefficients<ColumnCount>(coef, acc);
     acc[15] += last_extra;
     PackedSamples samples;
     PackAccumulators<Lanes>(acc, samples);
@@ -648,13 +648,13 @@ void PackFromCoefficients(u32* coef, u32 last_extra, u8* out, s32 line)
     if constexpr (ColumnCount == 1 && Lanes::SamplesLine == LumaLanes::SamplesLine) {
         if (ArmPackOneColumn(coef, last_extra, out, line) <= 255)
             return;
-        PackClamped<Lanes>(coef, last_extra, out, line);
+        PackClamped<ColumnCount, Lanes>(coef, last_extra, out, line);
     } else if constexpr (ColumnCount == 1) {
         PackPlain<1, Lanes>(coef, last_extra, out, line);
     } else {
         if (ArmPack<ColumnCount, Lanes>(coef, last_extra, out, line) <= 255)
             return;
-        PackClamped<Lanes>(coef, last_extra, out, line);
+        PackClamped<ColumnCount, Lanes>(coef, last_extra, out, line);
     }
 }
 // ---- End of the handheld-only section. ----
