@@ -275,7 +275,11 @@ void PackFromCoefficients(u32* coef, u32 last_extra, u8* out, s32 line)
 // time, with no accumulator stored. On the plain path a sample is clamped only when
 // some sample of the block leaves 0..255: the pass then runs again, clamping.
 template <u32 ColumnCount, class Lanes>
+#if defined(__arm__)
+[[gnu::always_inline]] inline void PackPlain(u32* coef, u32 last_extra, u8* out, s32 line)  // one column
+#else
 void PackFromCoefficients(u32* coef, u32 last_extra, u8* out, s32 line)
+#endif
 {
     u32 down[16];
     DownPass<ColumnCount>(coef, down);
@@ -338,6 +342,323 @@ void PackFromCoefficients(u32* coef, u32 last_extra, u8* out, s32 line)
         Lanes::Store(out, line, word);
     }
 }
+
+#if defined(__arm__)
+// ---- Handheld-only (ARM) block transform. ----
+// The blocks of two to four columns in hand-written ARM code: the compiler keeps the
+// basis weights and the first pass in memory and spends about a quarter of a block on
+// it. Here the weights stay in registers, the first pass goes to the stack a row at a
+// time and comes back with one load-multiple, and the coefficients are cleared with
+// store-multiples once the block is known to be in range. A block that leaves 0..255
+// is left untouched and goes through PackClamped. Measured with the ARM count, Opal
+// 352x288 level 1 planar: 23.43 instructions a pixel with this code, 25.99 with the
+// compiler's (a block of two columns 147 instructions against 165, of three 179
+// against 244, of four 207 against 298).
+//
+// Registers: r0 the coefficients (through the first pass), then the ORed samples; r1
+// last_extra; r2 out; r3 line; r4-r6 the weights Even, High and Low, r7 -High; r8-r12
+// and lr the pass's values. The stack holds the first pass in the order the second
+// pass takes its rows, then the coefficients' address and (for chroma, whose packed
+// words take r1) last_extra.
+
+// One column v of the first pass: coefficients (u, v) at scan positions P0-P3, row r's
+// value stored at slot Rr * N + v.
+#define OPAL_ARM_DOWN(P0, P1, P2, P3, V, N, R0, R1, R2, R3)                                                        \
+    "ldr r8, [r0, #4*" #P0 "]\n\t"                                                                                 \
+    "ldr r9, [r0, #4*" #P2 "]\n\t"                                                                                 \
+    "ldr r10, [r0, #4*" #P1 "]\n\t"                                                                                \
+    "ldr r11, [r0, #4*" #P3 "]\n\t"                                                                                \
+    "add r12, r8, r9\n\t"                                                                                          \
+    "sub r8, r8, r9\n\t"                                                                                           \
+    "mul r9, r12, r4\n\t"  /* even0 */                                                                             \
+    "mul r12, r8, r4\n\t"  /* even1 */                                                                             \
+    "mul r8, r10, r5\n\t"                                                                                          \
+    "mla r8, r11, r6, r8\n\t"  /* odd0 */                                                                          \
+    "mul lr, r10, r6\n\t"                                                                                          \
+    "mla lr, r11, r7, lr\n\t"  /* odd1 */                                                                          \
+    "add r10, r9, r8\n\t"                                                                                          \
+    "str r10, [sp, #4*(" #R0 "*" #N "+" #V ")]\n\t"                                                                \
+    "sub r10, r9, r8\n\t"                                                                                          \
+    "str r10, [sp, #4*(" #R3 "*" #N "+" #V ")]\n\t"                                                                \
+    "add r10, r12, lr\n\t"                                                                                         \
+    "str r10, [sp, #4*(" #R1 "*" #N "+" #V ")]\n\t"                                                                \
+    "sub r10, r12, lr\n\t"                                                                                         \
+    "str r10, [sp, #4*(" #R2 "*" #N "+" #V ")]\n\t"
+
+// The first pass of N columns; the scan puts column 0 at positions 0, 2, 3, 9, column 1
+// at 1, 4, 8, 10, column 2 at 5, 7, 11, 14 and column 3 at 6, 12, 13, 15.
+// Luma rows go to the stack in order; chroma rows 0, 1, 3, 2, as their words take them.
+#define OPAL_ARM_DOWN2(N, R0, R1, R2, R3)                                                                          \
+    OPAL_ARM_DOWN(0, 2, 3, 9, 0, N, R0, R1, R2, R3) OPAL_ARM_DOWN(1, 4, 8, 10, 1, N, R0, R1, R2, R3)
+#define OPAL_ARM_DOWN3(N, R0, R1, R2, R3)                                                                          \
+    OPAL_ARM_DOWN2(N, R0, R1, R2, R3) OPAL_ARM_DOWN(5, 7, 11, 14, 2, N, R0, R1, R2, R3)
+#define OPAL_ARM_DOWN4(N, R0, R1, R2, R3)                                                                          \
+    OPAL_ARM_DOWN3(N, R0, R1, R2, R3) OPAL_ARM_DOWN(6, 12, 13, 15, 3, N, R0, R1, R2, R3)
+
+// The second pass of a row: its first-pass values popped, its samples times 2^15 left
+// in r9, r10, r12 and r11 (columns 0-3). With four columns, odd1 takes -High from r7,
+// or, where r7 holds a packed word, a multiply and a subtraction.
+#define OPAL_ARM_ACROSS2                                                                                           \
+    "ldmia sp!, {r8, r9}\n\t"                                                                                      \
+    "mul r10, r8, r4\n\t"                                                                                          \
+    "mul r8, r9, r5\n\t"                                                                                           \
+    "mul lr, r9, r6\n\t"                                                                                           \
+    "add r9, r10, r8\n\t"                                                                                          \
+    "sub r11, r10, r8\n\t"                                                                                         \
+    "sub r12, r10, lr\n\t"                                                                                         \
+    "add r10, r10, lr\n\t"
+#define OPAL_ARM_EVEN_PAIR                                                                                         \
+    "add r12, r8, r10\n\t"                                                                                         \
+    "sub r8, r8, r10\n\t"                                                                                          \
+    "mul r10, r12, r4\n\t"                                                                                         \
+    "mul r12, r8, r4\n\t"
+#define OPAL_ARM_BUTTERFLY                                                                                         \
+    "add r9, r10, r8\n\t"                                                                                          \
+    "sub r11, r10, r8\n\t"                                                                                         \
+    "add r10, r12, lr\n\t"                                                                                         \
+    "sub r12, r12, lr\n\t"
+#define OPAL_ARM_ACROSS3                                                                                           \
+    "ldmia sp!, {r8, r9, r10}\n\t" OPAL_ARM_EVEN_PAIR                                                              \
+    "mul r8, r9, r5\n\t"                                                                                           \
+    "mul lr, r9, r6\n\t" OPAL_ARM_BUTTERFLY
+#define OPAL_ARM_ACROSS4                                                                                           \
+    "ldmia sp!, {r8, r9, r10, r11}\n\t" OPAL_ARM_EVEN_PAIR                                                         \
+    "mul r8, r9, r5\n\t"                                                                                           \
+    "mla r8, r11, r6, r8\n\t"                                                                                      \
+    "mul lr, r9, r6\n\t"                                                                                           \
+    "mla lr, r11, r7, lr\n\t" OPAL_ARM_BUTTERFLY
+#define OPAL_ARM_ACROSS4_NO_R7                                                                                     \
+    "ldmia sp!, {r8, r9, r10, r11}\n\t" OPAL_ARM_EVEN_PAIR                                                         \
+    "mul r8, r9, r5\n\t"                                                                                           \
+    "mla r8, r11, r6, r8\n\t"                                                                                      \
+    "mul lr, r9, r6\n\t"                                                                                           \
+    "mul r9, r11, r5\n\t"                                                                                          \
+    "sub lr, lr, r9\n\t" OPAL_ARM_BUTTERFLY
+
+// The samples: each value shifted down to its sample and ORed into r0.
+#define OPAL_ARM_SAMPLES                                                                                           \
+    "mov r9, r9, asr #15\n\t"                                                                                      \
+    "mov r10, r10, asr #15\n\t"                                                                                    \
+    "mov r12, r12, asr #15\n\t"                                                                                    \
+    "mov r11, r11, asr #15\n\t"                                                                                    \
+    "orr r0, r0, r9\n\t"                                                                                           \
+    "orr r0, r0, r10\n\t"                                                                                          \
+    "orr r0, r0, r12\n\t"                                                                                          \
+    "orr r0, r0, r11\n\t"
+
+// A luma row: one word, stored and the place moved a line on.
+#define OPAL_ARM_LUMA_ROW(ACROSS, LAST)                                                                            \
+    ACROSS LAST OPAL_ARM_SAMPLES                                                                                   \
+    "orr r9, r9, r10, lsl #8\n\t"                                                                                  \
+    "orr r9, r9, r12, lsl #16\n\t"                                                                                 \
+    "orr r9, r9, r11, lsl #24\n\t"                                                                                 \
+    "str r9, [r2], r3\n\t"
+#define OPAL_ARM_LUMA_LAST "add r11, r11, r1\n\t"
+
+// Chroma rows in pairs: the first of a pair fills bytes 0 and 2 of r1 (columns 0, 1)
+// and r7 (columns 2, 3), the second bytes 1 and 3; then both words go out.
+#define OPAL_ARM_CHROMA_LOW(ACROSS, LAST)                                                                          \
+    ACROSS LAST OPAL_ARM_SAMPLES                                                                                   \
+    "orr r1, r9, r10, lsl #16\n\t"                                                                                 \
+    "orr r7, r12, r11, lsl #16\n\t"
+#define OPAL_ARM_CHROMA_HIGH(ACROSS)                                                                               \
+    ACROSS OPAL_ARM_SAMPLES                                                                                        \
+    "orr r1, r1, r9, lsl #8\n\t"                                                                                   \
+    "orr r1, r1, r10, lsl #24\n\t"                                                                                 \
+    "orr r7, r7, r12, lsl #8\n\t"                                                                                  \
+    "orr r7, r7, r11, lsl #24\n\t"
+// Row 3's last_extra, from its slot past the row still on the stack and the address.
+#define OPAL_ARM_CHROMA_LAST(N)                                                                                    \
+    "ldr r8, [sp, #4*(" #N "+1)]\n\t"                                                                              \
+    "add r11, r11, r8\n\t"
+
+// Before the first pass: the frame of 4 * N + 2 words, the coefficients' address in
+// it, and the weights.
+#define OPAL_ARM_ENTER(N)                                                                                          \
+    "sub sp, sp, #4*(4*" #N "+2)\n\t"                                                                              \
+    "str r0, [sp, #4*4*" #N "]\n\t"                                                                                \
+    "mov r4, %[even]\n\t"                                                                                          \
+    "mov r5, %[high]\n\t"                                                                                          \
+    "mov r6, %[low]\n\t"                                                                                           \
+    "mvn r7, %[high_less_one]\n\t"
+// After the first pass.
+#define OPAL_ARM_SECOND_PASS "mov r0, #0\n\t"
+// After the second pass, the frame popped; the coefficients cleared when in range.
+#define OPAL_ARM_LEAVE                                                                                             \
+    "ldr r12, [sp], #8\n\t"                                                                                        \
+    "cmp r0, #256\n\t"                                                                                             \
+    "movlo r8, #0\n\t"                                                                                             \
+    "movlo r9, #0\n\t"                                                                                             \
+    "movlo r10, #0\n\t"                                                                                            \
+    "movlo r11, #0\n\t"                                                                                            \
+    "stmloia r12!, {r8, r9, r10, r11}\n\t"                                                                         \
+    "stmloia r12!, {r8, r9, r10, r11}\n\t"                                                                         \
+    "stmloia r12!, {r8, r9, r10, r11}\n\t"                                                                         \
+    "stmloia r12!, {r8, r9, r10, r11}\n\t"
+
+#define OPAL_ARM_LUMA(N, ACROSS)                                                                                   \
+    OPAL_ARM_ENTER(N)                                                                                              \
+    OPAL_ARM_DOWN##N(N, 0, 1, 2, 3)                                                                                \
+    OPAL_ARM_SECOND_PASS                                                                                           \
+    OPAL_ARM_LUMA_ROW(ACROSS, ) OPAL_ARM_LUMA_ROW(ACROSS, ) OPAL_ARM_LUMA_ROW(ACROSS, )                            \
+    OPAL_ARM_LUMA_ROW(ACROSS, OPAL_ARM_LUMA_LAST)                                                                  \
+    OPAL_ARM_LEAVE
+#define OPAL_ARM_CHROMA(N, ACROSS)                                                                                 \
+    OPAL_ARM_ENTER(N)                                                                                              \
+    "str r1, [sp, #4*(4*" #N "+1)]\n\t"                                                                            \
+    OPAL_ARM_DOWN##N(N, 0, 1, 3, 2)                                                                                \
+    OPAL_ARM_SECOND_PASS                                                                                           \
+    OPAL_ARM_CHROMA_LOW(ACROSS, ) OPAL_ARM_CHROMA_HIGH(ACROSS)                                                     \
+    "stmia r2, {r1, r7}\n\t"                                                                                       \
+    OPAL_ARM_CHROMA_LOW(ACROSS, OPAL_ARM_CHROMA_LAST(N)) OPAL_ARM_CHROMA_HIGH(ACROSS)                              \
+    "add r2, r2, r3\n\t"                                                                                           \
+    "stmia r2, {r1, r7}\n\t"                                                                                       \
+    OPAL_ARM_LEAVE
+
+// The block's samples stored; returns its samples ORed, above 255 when one leaves the
+// range (nothing cleared then).
+template <u32 ColumnCount, class Lanes>
+[[gnu::always_inline]] inline u32 ArmPack(u32* coef, u32 last_extra, u8* out, s32 line)
+{
+    constexpr bool Luma = Lanes::SamplesLine == LumaLanes::SamplesLine;
+    register u32 r0 asm("r0") = reinterpret_cast<usize>(coef);
+    register u32 r1 asm("r1") = last_extra;
+    register u8* r2 asm("r2") = out;
+    register s32 r3 asm("r3") = line;
+#define OPAL_ARM_RUN(CODE)                                                                                         \
+    asm volatile(CODE                                                                                          \
+                 : "+r"(r0), "+r"(r1), "+r"(r2), "+r"(r3)                                                      \
+                 : [even] "i"(Even), [high] "i"(High), [low] "i"(Low), [high_less_one] "i"(High - 1)           \
+                 : "r4", "r5", "r6", "r7", "r8", "r9", "r10", "r11", "r12", "lr", "cc", "memory")
+    if constexpr (Luma && ColumnCount == 2)
+        OPAL_ARM_RUN(OPAL_ARM_LUMA(2, OPAL_ARM_ACROSS2));
+    else if constexpr (Luma && ColumnCount == 3)
+        OPAL_ARM_RUN(OPAL_ARM_LUMA(3, OPAL_ARM_ACROSS3));
+    else if constexpr (Luma)
+        OPAL_ARM_RUN(OPAL_ARM_LUMA(4, OPAL_ARM_ACROSS4));
+    else if constexpr (ColumnCount == 2)
+        OPAL_ARM_RUN(OPAL_ARM_CHROMA(2, OPAL_ARM_ACROSS2));
+    else if constexpr (ColumnCount == 3)
+        OPAL_ARM_RUN(OPAL_ARM_CHROMA(3, OPAL_ARM_ACROSS3));
+    else
+        OPAL_ARM_RUN(OPAL_ARM_CHROMA(4, OPAL_ARM_ACROSS4_NO_R7));
+#undef OPAL_ARM_RUN
+    return r0;
+}
+
+template <class Lanes>
+void PackAccumulators(const u32* acc, PackedSamples& out);
+
+// A block out of range, rare but for frames of large escapes: its accumulators whole,
+// then clamped.
+template <u32 ColumnCount, class Lanes>
+[[gnu::noinline]] void PackClamped(u32* coef, u32 last_extra, u8* out, s32 line)
+{
+    u32 acc[16];
+    BlockFromCoefficients<ColumnCount>(coef, acc);
+    acc[15] += last_extra;
+    PackedSamples samples;
+    PackAccumulators<Lanes>(acc, samples);
+    Lanes::Store(out, line, samples.word);
+}
+
+// A luma block of one column: its rows' four samples alike, but for the last of row 3.
+// The first pass takes the basis weights times Even, so that it gives the accumulators
+// themselves. Coefficients, last_extra, out and line stay as they came, for
+// PackClamped; returns the samples ORed. Measured with the ARM count, Opal 352x288
+// level 1 planar: 22.96 instructions a pixel with this code, 23.10 with the compiler's.
+constexpr u32 EvenEven = Even * Even, EvenHigh = Even * High, EvenLow = Even * Low;
+// Below 2^16, a weight is two immediates: its high byte shifted, then its low byte.
+static_assert(EvenEven < 0x10000 && EvenHigh < 0x10000 && EvenLow < 0x10000);
+
+[[gnu::always_inline]] inline u32 ArmPackOneColumn(u32* coef, u32 last_extra, u8* out, s32 line)
+{
+    register u32* r0 asm("r0") = coef;
+    register u32 r1 asm("r1") = last_extra;
+    register u8* r2 asm("r2") = out;
+    register s32 r3 asm("r3") = line;
+    register u32 spread asm("r12");
+    asm volatile(
+        "mov r4, %[ee_high]\n\t"
+        "add r4, r4, %[ee_low]\n\t"
+        "mov r5, %[eh_high]\n\t"
+        "add r5, r5, %[eh_low]\n\t"
+        "mov r6, %[el_high]\n\t"
+        "add r6, r6, %[el_low]\n\t"
+        "rsb r7, r5, #0\n\t"
+        "ldr r8, [r0]\n\t"
+        "ldr r9, [r0, #4*3]\n\t"
+        "ldr r10, [r0, #4*2]\n\t"
+        "ldr r11, [r0, #4*9]\n\t"
+        "add r12, r8, r9\n\t"
+        "sub r8, r8, r9\n\t"
+        "mul r9, r12, r4\n\t"
+        "mul r12, r8, r4\n\t"
+        "mul r8, r10, r5\n\t"
+        "mla r8, r11, r6, r8\n\t"
+        "mul lr, r10, r6\n\t"
+        "mla lr, r11, r7, lr\n\t"
+        "add r10, r9, r8\n\t"  // row 0
+        "sub r11, r9, r8\n\t"  // row 3
+        "add r9, r12, lr\n\t"  // row 1
+        "sub r4, r12, lr\n\t"  // row 2
+        "add r8, r11, r1\n\t"  // row 3's last
+        "mov r10, r10, asr #15\n\t"
+        "mov r9, r9, asr #15\n\t"
+        "mov r4, r4, asr #15\n\t"
+        "mov r11, r11, asr #15\n\t"
+        "mov r8, r8, asr #15\n\t"
+        "orr r12, r10, r9\n\t"
+        "orr r12, r12, r4\n\t"
+        "orr r12, r12, r11\n\t"
+        "orr r12, r12, r8\n\t"
+        "cmp r12, #256\n\t"
+        "bhs 1f\n\t"
+        "orr r10, r10, r10, lsl #8\n\t"
+        "orr r10, r10, r10, lsl #16\n\t"
+        "str r10, [r2]\n\t"
+        "orr r9, r9, r9, lsl #8\n\t"
+        "orr r9, r9, r9, lsl #16\n\t"
+        "str r9, [r2, r3]\n\t"
+        "add r5, r2, r3, lsl #1\n\t"
+        "orr r4, r4, r4, lsl #8\n\t"
+        "orr r4, r4, r4, lsl #16\n\t"
+        "str r4, [r5]\n\t"
+        "orr r11, r11, r11, lsl #8\n\t"  // three samples of row 3, then its last
+        "orr r11, r11, r11, lsl #8\n\t"
+        "orr r11, r11, r8, lsl #24\n\t"
+        "str r11, [r5, r3]\n\t"
+        "mov r8, #0\n\t"
+        "str r8, [r0]\n\t"
+        "str r8, [r0, #4*2]\n\t"
+        "str r8, [r0, #4*3]\n\t"
+        "str r8, [r0, #4*9]\n\t"
+        "1:\n\t"
+        : "=r"(spread)
+        : "r"(r0), "r"(r1), "r"(r2), "r"(r3), [ee_high] "i"(EvenEven & 0xFF00), [ee_low] "i"(EvenEven & 0xFF),
+          [eh_high] "i"(EvenHigh & 0xFF00), [eh_low] "i"(EvenHigh & 0xFF), [el_high] "i"(EvenLow & 0xFF00),
+          [el_low] "i"(EvenLow & 0xFF)
+        : "r4", "r5", "r6", "r7", "r8", "r9", "r10", "r11", "lr", "cc", "memory");
+    return spread;
+}
+
+template <u32 ColumnCount, class Lanes>
+void PackFromCoefficients(u32* coef, u32 last_extra, u8* out, s32 line)
+{
+    if constexpr (ColumnCount == 1 && Lanes::SamplesLine == LumaLanes::SamplesLine) {
+        if (ArmPackOneColumn(coef, last_extra, out, line) <= 255)
+            return;
+        PackClamped<ColumnCount, Lanes>(coef, last_extra, out, line);
+    } else if constexpr (ColumnCount == 1) {
+        PackPlain<1, Lanes>(coef, last_extra, out, line);
+    } else {
+        if (ArmPack<ColumnCount, Lanes>(coef, last_extra, out, line) <= 255)
+            return;
+        PackClamped<ColumnCount, Lanes>(coef, last_extra, out, line);
+    }
+}
+// ---- End of the handheld-only section. ----
+#endif
 #endif
 
 // The samples of a block with coefficients, to a word-aligned place `out` (see the
@@ -921,6 +1242,10 @@ void DecodeBand(CameraTable* table, const u8* src, s32 readable, u8* y, u8* u, u
     // Interleaved lines carry 4 luma and 2 chroma bytes per 4 samples.
     const s32 line = Planar ? view_width : 3 * view_width / 2;
     const bool luma_aligned = Planar && WordAligned(y, line);
+    // The common block, tested first, with one flag for both conditions. Measured with
+    // the ARM count, Opal 352x288 level 1 planar: 23.14 instructions a pixel with it,
+    // 23.43 without.
+    const bool plain_luma = luma_aligned && camera_param != DoubledLumaParam;
     u8* luma = y;
     u8* const luma_end = y + LumaBlocks * (Planar ? 4 : 6);
     while (luma != luma_end) {
@@ -932,7 +1257,9 @@ void DecodeBand(CameraTable* table, const u8* src, s32 readable, u8* y, u8* u, u
         const BlockCodes codes = DecodeBlockFrom(in, w, luma_steps, mid_grey_dc, coef);
         if (codes.EndsBand())
             return;
-        if (camera_param == DoubledLumaParam) {
+        if (plain_luma && !codes.IsFlat()) {
+            PackBuilders<LumaLanes>[codes.ColumnCount() - 1](coef, codes.PositionZeroCodes(), luma, line);
+        } else if (camera_param == DoubledLumaParam) {
             Accumulators(codes, coef, acc);
             for (u32& value : acc)
                 value <<= 1;
