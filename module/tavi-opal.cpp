@@ -474,9 +474,10 @@ constexpr bool StepShiftsDropTheLength()
 }
 static_assert(StepShiftsDropTheLength());
 
-// The band's bits, fetched into a 32-bit buffer two bytes at a time, never at or past
-// `end` (the band's budget and look-ahead, or the frame's last byte): zero bits from
-// there on.
+// The band's bits, fetched into a buffer, never at or past `end` (the band's budget and
+// look-ahead, or the frame's last byte): zero bits from there on. The handheld's buffer
+// is 32 bits wide and takes two bytes at a time; the desktop's is 64 bits wide and
+// takes up to seven whole bytes by one unaligned 8-byte load.
 //
 // The budget: the band ends before the first block or code at which a reader fetching
 // one byte at a time, and only while it held fewer than 13 bits before a block header
@@ -488,10 +489,16 @@ static_assert(StepShiftsDropTheLength());
 //
 // Most of a band is far from both ends: while `next` is at most `fast_end`, two more
 // bytes lie before `end`, and no unit can be the last, since none reaches past the bits
-// fetched. There a refill takes two bytes unchecked and a code tests only its bits.
+// fetched. There a refill takes its bytes unchecked and a code tests only its bits.
 //
 // The window is the part that moves, kept in registers by the band decoder; BandBits
 // holds the band's limits.
+#if TAVIX_DESKTOP_SIMD
+using WindowBits = unsigned long long;
+#else
+using WindowBits = u32;
+#endif
+
 struct BitWindow {
     static constexpr s32 CodeBits = 17;
     static constexpr s32 HeaderBits = 13;
@@ -500,13 +507,16 @@ struct BitWindow {
     static constexpr s32 CountShift = 24;
 
     const u8* next;
-    u32 bits;  // the unread bits, the next one lowest
+    // The unread bits, the next one lowest. Above the valid ones lie zeros or the
+    // stream's own next bits (the part of a byte that a wide load could not count), so
+    // that ORing the same bits in again changes nothing.
+    WindowBits bits;
     s32 count;  // how many of them are valid, times 2^24
 
     s32 Held() const { return count >> CountShift; }
     bool Has(s32 wanted) const { return count >= wanted * (1 << CountShift); }
     bool HasCode() const { return Has(CodeBits); }
-    u32 Peek(u32 n) const { return bits & ((1u << n) - 1); }
+    u32 Peek(u32 n) const { return u32(bits) & ((1u << n) - 1); }
     void Drop(u32 n)
     {
         bits >>= n;
@@ -515,20 +525,26 @@ struct BitWindow {
     // n more bits; only while they fit.
     void Take(u32 chunk, s32 n = 16)
     {
-        bits |= chunk << Held();
+        bits |= WindowBits(chunk) << Held();
         count += n << CountShift;
     }
 };
 
 // Two bytes of the band, read as one halfword from an even address.
 using BandHalf = u16 __attribute__((may_alias, aligned(2)));
+#if TAVIX_DESKTOP_SIMD
+// Eight bytes of the band from any address (as a typedef, which lets the alignment drop).
+typedef unsigned long long BandEight __attribute__((may_alias, aligned(1)));
+#endif
 
 struct BandBits {
     static constexpr s32 BudgetLookAhead = 2;
     static constexpr s32 Unreachable = 1 << 30;
 
     const u8* fast_end;
-    const u8* refill_end;  // the last `next` from which two bytes keep it within fast_end
+    // The last `next` from which a fast refill keeps it within fast_end (and, on the
+    // desktop, reads its eight bytes before `end`).
+    const u8* refill_end;
     const u8* end;
     const u8* first;
     s32 zeros;  // zero bits supplied past end
@@ -546,9 +562,15 @@ struct BandBits {
         const s32 fast = Smaller(budget - 1, readable - 2);
         if (fast > 0)
             fast_end = band + fast;
-        if (fast > 2)
-            refill_end = band + fast - 2;
+        if (fast > RefillReach)
+            refill_end = band + fast - RefillReach;
     }
+#if TAVIX_DESKTOP_SIMD
+    // An 8-byte load from at most fast_end - 7 ends at fast_end + 1, before `end`.
+    static constexpr s32 RefillReach = 7;
+#else
+    static constexpr s32 RefillReach = 2;
+#endif
     static constexpr s32 Smaller(s32 a, s32 b) { return a < b ? a : b; }
 
     bool NearAnEnd(const BitWindow& w) const { return w.next > fast_end; }
@@ -556,6 +578,17 @@ struct BandBits {
     // register it would hold serves the code loop better.
     bool MayRefillFast(const BitWindow& w) const { return w.next <= __atomic_load_n(&refill_end, __ATOMIC_RELAXED); }
 
+#if TAVIX_DESKTOP_SIMD
+    // Eight bytes above the held bits, of which the whole ones that fit are counted:
+    // at least 56 bits are then held.
+    [[gnu::always_inline]] inline void RefillFast(BitWindow& w) const
+    {
+        const u32 held = u32(w.Held());
+        w.bits |= *reinterpret_cast<const BandEight*>(w.next) << held;
+        w.next += (63 - held) >> 3;
+        w.count = s32((held | 56) << BitWindow::CountShift);
+    }
+#else
     // `next` is even here: the band's first byte after byte 0 comes alone when its
     // address is odd (AlignWindow).
     [[gnu::always_inline]] inline void RefillFast(BitWindow& w) const
@@ -563,6 +596,7 @@ struct BandBits {
         w.Take(*reinterpret_cast<const BandHalf*>(w.next));
         w.next += 2;
     }
+#endif
 
     // Makes `next` even for the halfword reads, taking one byte when it is odd. Which
     // bytes a refill takes changes nothing but where `next` stands: the band's last
@@ -579,10 +613,10 @@ struct BandBits {
         }
     }
 
-    // Two more bytes, bounded near the end.
+    // More bytes: two at a time, bounded, near the end.
     void Refill(BitWindow& w)
     {
-        if (!NearAnEnd(w)) {
+        if (TAVIX_DESKTOP_SIMD ? MayRefillFast(w) : !NearAnEnd(w)) {
             RefillFast(w);
             return;
         }
@@ -656,6 +690,10 @@ using LevelSteps = const u32*;
     return x >> (word & 31);
 #endif
 }
+#if TAVIX_DESKTOP_SIMD
+// The desktop's window: a level code's low byte is its length alone, below 64.
+[[gnu::always_inline]] inline WindowBits ShiftRightByLowByte(WindowBits x, u32 word) { return x >> (word & 63); }
+#endif
 [[gnu::always_inline]] inline u32 ShiftSignedRightByLowByte(u32 x, u32 word)
 {
 #if defined(__arm__)
@@ -673,7 +711,7 @@ using LevelSteps = const u32*;
 // Reads one code and places its coefficient; false once it was the end of block.
 [[gnu::always_inline]] inline bool DecodeCode(BitWindow& w, CodeCursor& c, const u32* codes, LevelSteps steps, u32* coef)
 {
-    const u32 code = codes[w.bits & 63];
+    const u32 code = codes[u32(w.bits) & 63];
     u32 position;
     u32 step;
     u32 value;
@@ -691,10 +729,10 @@ using LevelSteps = const u32*;
         // Steps are powers of two: the dequantised level is the multiplier shifted.
         value = Dequantised(code << 4, step);
     } else if (code & EscapeFlag) {
-        c.scan += PositionBytes + ((w.bits >> 1) & PositionMask);
+        c.scan += PositionBytes + (u32(w.bits >> 1) & PositionMask);
         position = c.scan & PositionMask;
         const u32 width = At(steps, position + EscapeWidthBytes);
-        const u32 field = (w.bits >> 7) & 511;
+        const u32 field = u32(w.bits >> 7) & 511;
         w.Drop(width + EscapeFixedBits);
         // Position 0 has no row of magnitudes: it consumes its bits and adds nothing.
         if (position == 0) {
@@ -774,7 +812,7 @@ using StepsBySelector = const u32 (*)[2 * 16];
     }
     const bool last = in.NearAnEnd(w) && in.Last(w, BitWindow::HeaderBits);
     const u32 selector = w.Peek(2);
-    const u32 dc = (w.bits >> 2) & 511;
+    const u32 dc = u32(w.bits >> 2) & 511;
     w.Drop(11);
     if (w.Peek(2) == 0) {  // end of block at once: a flat block, rounded
         w.Drop(2);
