@@ -249,25 +249,97 @@ inline ByteLanes PackRows(ChromaLanes, const RowLanes* row)
                                       __builtin_shufflevector(rows13, rows02, 4, 12, 5, 13, 6, 14, 7, 15));
 }
 
-// The samples of a block with coefficients straight from its second pass, a row at a
-// time, with no accumulator stored.
-template <u32 ColumnCount, class Lanes>
+// The desktop's code loop gathers a block's coefficients in frequency order, the
+// coefficient of vertical frequency u and horizontal frequency v in word 4v + u (its
+// step word says where, see DecodingTables), so that the block takes both passes whole,
+// four lanes at a time, with no branch on the frequencies present: which are present
+// varies from block to block, and the branch on it mispredicted often enough to cost
+// more than the multiplies it saved.
+constexpr u32 FrequencyWord(u32 p) { return 4 * ScanV[p] + ScanU[p]; }
+static_assert(FrequencyWord(0) == 0, "the DC stays in word 0");
+
+// Each lane times a basis weight, to the low 32 bits. SSE2 has no such multiply; the
+// weights fit 16 bits, so with x = 2^16 xh + xl one 16-bit multiply gives the low
+// halves of xl k and xh k, one the high half of xl k, and a shift and an add put them
+// together.
+using HalfWords = u16 __attribute__((vector_size(16)));
+static_assert(Even < 65536 && High < 65536 && Low < 65536);
+[[gnu::always_inline]] inline WordLanes Times(WordLanes x, u32 weight)
+{
+    const HalfWords halves = reinterpret_cast<HalfWords>(x);
+    const HalfWords k = HalfWords{} + u16(weight);
+    return reinterpret_cast<WordLanes>(halves * k) +
+           (reinterpret_cast<WordLanes>(__builtin_ia32_pmulhuw128(reinterpret_cast<HalfLanes>(halves),
+                                                                  reinterpret_cast<HalfLanes>(k)))
+            << 16);
+}
+
+// ApplyBasis on four lanes at once.
+[[gnu::always_inline]] inline void ApplyBasisLanes(const WordLanes* x, WordLanes* out)
+{
+    const WordLanes even0 = Times(x[0] + x[2], Even);
+    const WordLanes even1 = Times(x[0] - x[2], Even);
+    const WordLanes odd0 = Times(x[1], High) + Times(x[3], Low);
+    const WordLanes odd1 = Times(x[1], Low) - Times(x[3], High);
+    out[0] = even0 + odd0;
+    out[1] = even1 + odd1;
+    out[2] = even1 - odd1;
+    out[3] = even0 - odd0;
+}
+
+// The block's accumulators, row r in lanes 0-3 of acc[r]; the coefficients come back zero.
+[[gnu::always_inline]] inline void AccumulatorRows(u32* coef, u32 last_extra, WordLanes* acc)
+{
+    WordLanes column[4];  // column[v]: horizontal frequency v, a vertical frequency in each lane
+    __builtin_memcpy(column, coef, sizeof column);
+    const WordLanes zero{};
+#pragma GCC unroll 4
+    for (s32 v = 0; v < 4; ++v)
+        __builtin_memcpy(coef + 4 * v, &zero, sizeof zero);
+    // Across first: at[c] holds block column c's sums, a vertical frequency in each lane.
+    WordLanes at[4];
+    ApplyBasisLanes(column, at);
+    // Transposed, down: by[u] holds vertical frequency u's sums at the four block columns.
+    const WordLanes low01 = __builtin_shufflevector(at[0], at[1], 0, 4, 1, 5);
+    const WordLanes high01 = __builtin_shufflevector(at[0], at[1], 2, 6, 3, 7);
+    const WordLanes low23 = __builtin_shufflevector(at[2], at[3], 0, 4, 1, 5);
+    const WordLanes high23 = __builtin_shufflevector(at[2], at[3], 2, 6, 3, 7);
+    const WordLanes by[4] = {__builtin_shufflevector(low01, low23, 0, 1, 4, 5),
+                             __builtin_shufflevector(low01, low23, 2, 3, 6, 7),
+                             __builtin_shufflevector(high01, high23, 0, 1, 4, 5),
+                             __builtin_shufflevector(high01, high23, 2, 3, 6, 7)};
+    ApplyBasisLanes(by, acc);
+    acc[3] += WordLanes{0, 0, 0, last_extra};
+}
+
+// The samples of a block with coefficients, to a word-aligned place `out` (see the
+// lanes' Store).
+template <class Lanes>
 void PackFromCoefficients(u32* coef, u32 last_extra, u8* out, s32 line)
 {
-    u32 down[16];
-    DownPass<ColumnCount>(coef, down);
-    // Each row goes straight from registers into its vector: a vector loaded from
-    // words just stored one by one waits for the stores.
+    WordLanes acc[4];
+    AccumulatorRows(coef, last_extra, acc);
     RowLanes row[4];
 #pragma GCC unroll 4
-    for (s32 r = 0; r < 4; ++r) {
-        u32 acc[4];
-        SampleRow<ColumnCount>(down, r, last_extra, acc);
-        row[r] = RowLanes{s32(acc[0]), s32(acc[1]), s32(acc[2]), s32(acc[3])} >> AccumulatorShift;
-    }
+    for (s32 r = 0; r < 4; ++r)
+        row[r] = reinterpret_cast<RowLanes>(acc[r]) >> AccumulatorShift;
     const WordLanes packed = reinterpret_cast<WordLanes>(PackRows(Lanes{}, row));
     const u32 word[4] = {packed[0], packed[1], packed[2], packed[3]};
     Lanes::Store(out, line, word);
+}
+
+template <class Lanes>
+[[gnu::always_inline]] inline void PackCoefficients(u32 /*column_count*/, u32* coef, u32 last_extra, u8* out,
+                                                    s32 line)
+{
+    PackFromCoefficients<Lanes>(coef, last_extra, out, line);
+}
+
+void BlockAccumulators(u32* coef, u32 last_extra, u32* acc)
+{
+    WordLanes rows[4];
+    AccumulatorRows(coef, last_extra, rows);
+    __builtin_memcpy(acc, rows, sizeof rows);
 }
 // ---- End of the desktop-only section; the plain path the handheld runs: ----
 #else
@@ -338,7 +410,6 @@ void PackFromCoefficients(u32* coef, u32 last_extra, u8* out, s32 line)
         Lanes::Store(out, line, word);
     }
 }
-#endif
 
 // The samples of a block with coefficients, to a word-aligned place `out` (see the
 // lanes' Store).
@@ -347,6 +418,13 @@ template <class Lanes>
 constexpr PackBuilder PackBuilders[4] = {
     PackFromCoefficients<1, Lanes>, PackFromCoefficients<2, Lanes>, PackFromCoefficients<3, Lanes>,
     PackFromCoefficients<4, Lanes>};
+
+template <class Lanes>
+[[gnu::always_inline]] inline void PackCoefficients(u32 column_count, u32* coef, u32 last_extra, u8* out, s32 line)
+{
+    PackBuilders<Lanes>[column_count - 1](coef, last_extra, out, line);
+}
+#endif
 
 template <class Lanes>
 void PackAccumulators(const u32* acc, PackedSamples& out)
@@ -422,7 +500,9 @@ struct DecodingTables {
     // the step's log2 in the low byte (a shift by the whole word shifts by its low byte:
     // a value times 2^20 shifted right by it is the value times the step) and the
     // position's horizontal frequency as a bit in bits 28-31; nothing in between, so that
-    // the word shifted right by 8 ORs only that bit into the scan register.
+    // the word shifted right by 8 ORs only that bit into the scan register. On the
+    // desktop, the word holds above its low byte the byte offset of the position's
+    // coefficient in frequency order instead, and nothing else (see AccumulatorRows).
     u32 step[8][4][2 * 16];
 };
 constexpr u32 EscapeWidthBytes = 16 * sizeof(u32);  // from a step word to its position's escape width
@@ -430,6 +510,7 @@ constexpr u32 EscapeWidthBytes = 16 * sizeof(u32);  // from a step word to its p
 constexpr u32 ColumnBitShift = 20;  // in the scan register
 constexpr u32 StepScale = 20;       // see the step words
 constexpr u32 StepColumnShift = ColumnBitShift + 8;
+constexpr u32 StepPlaceShift = 8;  // the desktop's coefficient offset in a step word
 
 constexpr u32 Log2(u32 step)
 {
@@ -449,7 +530,11 @@ constexpr DecodingTables BuildDecodingTables()
     for (s32 j = 0; j < 8; ++j)
         for (s32 k = 0; k < 4; ++k)
             for (s32 p = 0; p < 16; ++p) {
+#if TAVIX_DESKTOP_SIMD
+                built.step[j][k][p] = (4 * FrequencyWord(u32(p))) << StepPlaceShift | (StepScale - Log2(qzz[j][k][p]));
+#else
                 built.step[j][k][p] = (1u << ScanV[p]) << StepColumnShift | (StepScale - Log2(qzz[j][k][p]));
+#endif
                 built.step[j][k][16 + p] = bitzz[j][k][p];
             }
     // Columns of coefficients a block's first pass takes, by the set of horizontal
@@ -708,6 +793,21 @@ using LevelSteps = const u32*;
 // A level or an escaped magnitude times 2^20, times the position's step.
 [[gnu::always_inline]] inline u32 Dequantised(u32 scaled, u32 step) { return ShiftSignedRightByLowByte(scaled, step); }
 
+// Adds a coefficient to the block's scratch: on the handheld at its scan position,
+// noting its horizontal frequency in the scan register; on the desktop in frequency
+// order, where its step word says.
+[[gnu::always_inline]] inline void AddCoefficient(CodeCursor& c, u32* coef, u32 position, u32 step, u32 value)
+{
+#if TAVIX_DESKTOP_SIMD
+    (void)c;
+    (void)position;
+    At(coef, step >> StepPlaceShift) += value;
+#else
+    At(coef, position) += value;
+    c.scan |= step >> 8;
+#endif
+}
+
 // Reads one code and places its coefficient; false once it was the end of block.
 [[gnu::always_inline]] inline bool DecodeCode(BitWindow& w, CodeCursor& c, const u32* codes, LevelSteps steps, u32* coef)
 {
@@ -745,8 +845,7 @@ using LevelSteps = const u32*;
         w.Drop(2);
         return false;
     }
-    At(coef, position) += value;
-    c.scan |= step >> 8;
+    AddCoefficient(c, coef, position, step, value);
     return true;
 }
 
@@ -839,8 +938,12 @@ void Accumulators(BlockCodes codes, u32* coef, u32* acc)
             acc[i] = flat;
         return;
     }
+#if TAVIX_DESKTOP_SIMD
+    BlockAccumulators(coef, codes.PositionZeroCodes(), acc);
+#else
     BlockBuilders[codes.ColumnCount() - 1](coef, acc);
     acc[15] += codes.PositionZeroCodes();
+#endif
 }
 
 // A flat block's packed word by its DC value: value0coef's sample in all four bytes, so
@@ -873,7 +976,7 @@ template <class Lanes>
         Lanes::Store(out, line, FlatSamples(codes).word);
         return;
     }
-    PackBuilders<Lanes>[codes.ColumnCount() - 1](coef, codes.PositionZeroCodes(), out, line);
+    PackCoefficients<Lanes>(codes.ColumnCount(), coef, codes.PositionZeroCodes(), out, line);
 }
 
 [[gnu::always_inline]] inline u8* BytesOf(PackedSamples& samples) { return reinterpret_cast<u8*>(samples.word); }
@@ -980,10 +1083,10 @@ void DecodeBand(CameraTable* table, const u8* src, s32 readable, u8* y, u8* u, u
             // Straight from the table into the frame.
             StoreLuma(luma, line, FlatSamples(codes), luma_aligned);
         } else if (luma_aligned) {
-            PackBuilders<LumaLanes>[codes.ColumnCount() - 1](coef, codes.PositionZeroCodes(), luma, line);
+            PackCoefficients<LumaLanes>(codes.ColumnCount(), coef, codes.PositionZeroCodes(), luma, line);
         } else {
-            PackBuilders<LumaLanes>[codes.ColumnCount() - 1](coef, codes.PositionZeroCodes(), BytesOf(samples),
-                                                            LumaLanes::SamplesLine);
+            PackCoefficients<LumaLanes>(codes.ColumnCount(), coef, codes.PositionZeroCodes(), BytesOf(samples),
+                                        LumaLanes::SamplesLine);
             StoreLuma(luma, line, samples, false);
         }
         if (codes.IsLast())
