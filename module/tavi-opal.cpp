@@ -264,23 +264,35 @@ static_assert(FrequencyWord(0) == 0, "the DC stays in word 0");
 // together.
 using HalfWords = u16 __attribute__((vector_size(16)));
 static_assert(Even < 65536 && High < 65536 && Low < 65536);
-[[gnu::always_inline]] inline WordLanes Times(WordLanes x, u32 weight)
+[[gnu::always_inline]] inline WordLanes Times(WordLanes x, HalfWords k)
 {
     const HalfWords halves = reinterpret_cast<HalfWords>(x);
-    const HalfWords k = HalfWords{} + u16(weight);
     return reinterpret_cast<WordLanes>(halves * k) +
            (reinterpret_cast<WordLanes>(__builtin_ia32_pmulhuw128(reinterpret_cast<HalfLanes>(halves),
                                                                   reinterpret_cast<HalfLanes>(k)))
             << 16);
 }
 
-// ApplyBasis on four lanes at once.
-[[gnu::always_inline]] inline void ApplyBasisLanes(const WordLanes* x, WordLanes* out)
+// The basis weights in every 16-bit lane, for Times. Hidden from the compiler, which
+// otherwise spells a multiply by 98 or 237 out in shifts and adds: callgrind counts
+// 2.40M instructions a frame at Opal level 1 with them spelt out, XXX hidden.
+struct WeightLanes {
+    HalfWords even, high, low;
+};
+[[gnu::always_inline]] inline WeightLanes Weights()
 {
-    const WordLanes even0 = Times(x[0] + x[2], Even);
-    const WordLanes even1 = Times(x[0] - x[2], Even);
-    const WordLanes odd0 = Times(x[1], High) + Times(x[3], Low);
-    const WordLanes odd1 = Times(x[1], Low) - Times(x[3], High);
+    WeightLanes k{HalfWords{} + u16(Even), HalfWords{} + u16(High), HalfWords{} + u16(Low)};
+    asm("" : "+x"(k.even), "+x"(k.high), "+x"(k.low));
+    return k;
+}
+
+// ApplyBasis on four lanes at once.
+[[gnu::always_inline]] inline void ApplyBasisLanes(const WeightLanes& k, const WordLanes* x, WordLanes* out)
+{
+    const WordLanes even0 = Times(x[0] + x[2], k.even);
+    const WordLanes even1 = Times(x[0] - x[2], k.even);
+    const WordLanes odd0 = Times(x[1], k.high) + Times(x[3], k.low);
+    const WordLanes odd1 = Times(x[1], k.low) - Times(x[3], k.high);
     out[0] = even0 + odd0;
     out[1] = even1 + odd1;
     out[2] = even1 - odd1;
@@ -297,8 +309,9 @@ static_assert(Even < 65536 && High < 65536 && Low < 65536);
     for (s32 v = 0; v < 4; ++v)
         __builtin_memcpy(coef + 4 * v, &zero, sizeof zero);
     // Across first: at[c] holds block column c's sums, a vertical frequency in each lane.
+    const WeightLanes k = Weights();
     WordLanes at[4];
-    ApplyBasisLanes(column, at);
+    ApplyBasisLanes(k, column, at);
     // Transposed, down: by[u] holds vertical frequency u's sums at the four block columns.
     const WordLanes low01 = __builtin_shufflevector(at[0], at[1], 0, 4, 1, 5);
     const WordLanes high01 = __builtin_shufflevector(at[0], at[1], 2, 6, 3, 7);
@@ -308,7 +321,7 @@ static_assert(Even < 65536 && High < 65536 && Low < 65536);
                              __builtin_shufflevector(low01, low23, 2, 3, 6, 7),
                              __builtin_shufflevector(high01, high23, 0, 1, 4, 5),
                              __builtin_shufflevector(high01, high23, 2, 3, 6, 7)};
-    ApplyBasisLanes(by, acc);
+    ApplyBasisLanes(k, by, acc);
     acc[3] += WordLanes{0, 0, 0, last_extra};
 }
 
