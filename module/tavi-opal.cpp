@@ -260,22 +260,37 @@ static_assert(FrequencyWord(0) == 0, "the DC stays in word 0");
 
 // Each lane times a basis weight, to the low 32 bits. SSE2 has no such multiply; the
 // weights fit 16 bits, so with x = 2^16 xh + xl one 16-bit multiply gives the low
-// halves of xl k and xh k, one the high half of xl k, and a shift and an add put them
-// together.
+// halves of xl k and xh k (LowProducts), one the high half of xl k (HighHalves), and a
+// shift and an add put them together. Products that are summed share the shift.
 using HalfWords = u16 __attribute__((vector_size(16)));
 static_assert(Even < 65536 && High < 65536 && Low < 65536);
+[[gnu::always_inline]] inline WordLanes LowProducts(WordLanes x, HalfWords k)
+{
+    return reinterpret_cast<WordLanes>(reinterpret_cast<HalfWords>(x) * k);
+}
+[[gnu::always_inline]] inline WordLanes HighHalves(WordLanes x, HalfWords k)
+{
+    return reinterpret_cast<WordLanes>(
+        __builtin_ia32_pmulhuw128(reinterpret_cast<HalfLanes>(x), reinterpret_cast<HalfLanes>(k)));
+}
 [[gnu::always_inline]] inline WordLanes Times(WordLanes x, HalfWords k)
 {
-    const HalfWords halves = reinterpret_cast<HalfWords>(x);
-    return reinterpret_cast<WordLanes>(halves * k) +
-           (reinterpret_cast<WordLanes>(__builtin_ia32_pmulhuw128(reinterpret_cast<HalfLanes>(halves),
-                                                                  reinterpret_cast<HalfLanes>(k)))
-            << 16);
+    return LowProducts(x, k) + (HighHalves(x, k) << 16);
+}
+// x k + y j, and x k - y j.
+[[gnu::always_inline]] inline WordLanes TimesPlus(WordLanes x, HalfWords k, WordLanes y, HalfWords j)
+{
+    return LowProducts(x, k) + LowProducts(y, j) + ((HighHalves(x, k) + HighHalves(y, j)) << 16);
+}
+[[gnu::always_inline]] inline WordLanes TimesMinus(WordLanes x, HalfWords k, WordLanes y, HalfWords j)
+{
+    return LowProducts(x, k) - LowProducts(y, j) + ((HighHalves(x, k) - HighHalves(y, j)) << 16);
 }
 
 // The basis weights in every 16-bit lane, for Times. Hidden from the compiler, which
 // otherwise spells a multiply by 98 or 237 out in shifts and adds: callgrind counts
-// 2.40M instructions a frame at Opal level 1 with them spelt out, XXX hidden.
+// 2.40M instructions a frame for Opal 352x288 level 1 planar with them spelt out,
+// 2.29M hidden.
 struct WeightLanes {
     HalfWords even, high, low;
 };
@@ -291,8 +306,8 @@ struct WeightLanes {
 {
     const WordLanes even0 = Times(x[0] + x[2], k.even);
     const WordLanes even1 = Times(x[0] - x[2], k.even);
-    const WordLanes odd0 = Times(x[1], k.high) + Times(x[3], k.low);
-    const WordLanes odd1 = Times(x[1], k.low) - Times(x[3], k.high);
+    const WordLanes odd0 = TimesPlus(x[1], k.high, x[3], k.low);
+    const WordLanes odd1 = TimesMinus(x[1], k.low, x[3], k.high);
     out[0] = even0 + odd0;
     out[1] = even1 + odd1;
     out[2] = even1 - odd1;
@@ -865,8 +880,13 @@ using LevelSteps = const u32*;
 // Sums up what the block's codes found.
 [[gnu::always_inline]] inline BlockCodes FinishCodes(const CodeCursor& c, u32 last)
 {
-    return BlockCodes{BlockCodes::Coefficients | last | (Decoding.column_count[(c.scan >> ColumnBitShift) & 15] - 1u) |
-                      c.position_zero << BlockCodes::PositionZeroShift};
+#if TAVIX_DESKTOP_SIMD
+    // The desktop's transform takes every column.
+    const u32 columns = 4;
+#else
+    const u32 columns = Decoding.column_count[(c.scan >> ColumnBitShift) & 15];
+#endif
+    return BlockCodes{BlockCodes::Coefficients | last | (columns - 1u) | c.position_zero << BlockCodes::PositionZeroShift};
 }
 
 [[gnu::always_inline]] inline BlockCodes DecodeCodes(BandBits& in, BitWindow& w, LevelSteps steps, u32 scan,
