@@ -615,19 +615,31 @@ using WindowBits = u32;
 struct BitWindow {
     static constexpr s32 CodeBits = 17;
     static constexpr s32 HeaderBits = 13;
+#if TAVIX_DESKTOP_SIMD
+    // The desktop keeps the count of valid bits in the low byte: a level code's whole
+    // word is subtracted from it, the length from the low byte (which holds at least a
+    // code's bits, so nothing borrows from above it) and the other fields from the bits
+    // above, which nothing reads.
+    static constexpr s32 CountShift = 0;
+    using Count = u32;
+    s32 Held() const { return s32(count & 255); }
+    bool Has(s32 wanted) const { return Held() >= wanted; }
+#else
     // The count of valid bits is kept times 2^24: a level code's word holds its length
     // in its low byte alone, so one subtraction of the word shifted left by 24 consumes it.
     static constexpr s32 CountShift = 24;
+    using Count = s32;
+    s32 Held() const { return count >> CountShift; }
+    bool Has(s32 wanted) const { return count >= wanted * (1 << CountShift); }
+#endif
 
     const u8* next;
     // The unread bits, the next one lowest. Above the valid ones lie zeros or the
     // stream's own next bits (the part of a byte that a wide load could not count), so
     // that ORing the same bits in again changes nothing.
     WindowBits bits;
-    s32 count;  // how many of them are valid, times 2^24
+    Count count;  // how many of them are valid (see CountShift)
 
-    s32 Held() const { return count >> CountShift; }
-    bool Has(s32 wanted) const { return count >= wanted * (1 << CountShift); }
     bool HasCode() const { return Has(CodeBits); }
     u32 Peek(u32 n) const { return u32(bits) & ((1u << n) - 1); }
     void Drop(u32 n)
@@ -699,7 +711,7 @@ struct BandBits {
         const u32 held = u32(w.Held());
         w.bits |= *reinterpret_cast<const BandEight*>(w.next) << held;
         w.next += (63 - held) >> 3;
-        w.count = s32((held | 56) << BitWindow::CountShift);
+        w.count = (held | 56) << BitWindow::CountShift;
     }
 #else
     // `next` is even here: the band's first byte after byte 0 comes alone when its
