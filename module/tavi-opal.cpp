@@ -948,12 +948,22 @@ using StepsBySelector = const u32 (*)[2 * 16];
 [[gnu::always_inline]] inline BlockCodes DecodeBlockFrom(BandBits& in, BitWindow& w, StepsBySelector level_steps,
                                                          u32 mid_grey_dc, u32* coef)
 {
+#if TAVIX_DESKTOP_SIMD
+    // A block starts with a full window while the band allows it, so that its codes
+    // seldom take the refill, a branch that the data decides. Measured in one run, Opal
+    // 352x288 planar: level 1 about 5% faster so, level 7 about 3% slower.
+    if (in.MayRefillFast(w))
+        in.RefillFast(w);
+    else if (!w.Has(BitWindow::HeaderBits))
+        in.Fill(w, BitWindow::HeaderBits);
+#else
     if (!w.Has(BitWindow::HeaderBits)) {
         if (in.MayRefillFast(w))
             in.RefillFast(w);
         else
             in.Fill(w, BitWindow::HeaderBits);
     }
+#endif
     const bool last = in.NearAnEnd(w) && in.Last(w, BitWindow::HeaderBits);
     const u32 selector = w.Peek(2);
     const u32 dc = u32(w.bits >> 2) & 511;
