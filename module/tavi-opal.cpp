@@ -249,25 +249,125 @@ inline ByteLanes PackRows(ChromaLanes, const RowLanes* row)
                                       __builtin_shufflevector(rows13, rows02, 4, 12, 5, 13, 6, 14, 7, 15));
 }
 
-// The samples of a block with coefficients straight from its second pass, a row at a
-// time, with no accumulator stored.
-template <u32 ColumnCount, class Lanes>
+// The desktop's code loop gathers a block's coefficients in frequency order, the
+// coefficient of vertical frequency u and horizontal frequency v in word 4v + u (its
+// step word says where, see DecodingTables), so that the block takes both passes whole,
+// four lanes at a time, with no branch on the frequencies present: which are present
+// varies from block to block, and the branch on it mispredicted often enough to cost
+// more than the multiplies it saved.
+constexpr u32 FrequencyWord(u32 p) { return 4 * ScanV[p] + ScanU[p]; }
+static_assert(FrequencyWord(0) == 0, "the DC stays in word 0");
+
+// Each lane times a basis weight, to the low 32 bits. SSE2 has no such multiply; the
+// weights fit 16 bits, so with x = 2^16 xh + xl one 16-bit multiply gives the low
+// halves of xl k and xh k (LowProducts), one the high half of xl k (HighHalves), and a
+// shift and an add put them together. Products that are summed share the shift.
+using HalfWords = u16 __attribute__((vector_size(16)));
+static_assert(Even < 65536 && High < 65536 && Low < 65536);
+[[gnu::always_inline]] inline WordLanes LowProducts(WordLanes x, HalfWords k)
+{
+    return reinterpret_cast<WordLanes>(reinterpret_cast<HalfWords>(x) * k);
+}
+[[gnu::always_inline]] inline WordLanes HighHalves(WordLanes x, HalfWords k)
+{
+    return reinterpret_cast<WordLanes>(
+        __builtin_ia32_pmulhuw128(reinterpret_cast<HalfLanes>(x), reinterpret_cast<HalfLanes>(k)));
+}
+[[gnu::always_inline]] inline WordLanes Times(WordLanes x, HalfWords k)
+{
+    return LowProducts(x, k) + (HighHalves(x, k) << 16);
+}
+// x k + y j, and x k - y j.
+[[gnu::always_inline]] inline WordLanes TimesPlus(WordLanes x, HalfWords k, WordLanes y, HalfWords j)
+{
+    return LowProducts(x, k) + LowProducts(y, j) + ((HighHalves(x, k) + HighHalves(y, j)) << 16);
+}
+[[gnu::always_inline]] inline WordLanes TimesMinus(WordLanes x, HalfWords k, WordLanes y, HalfWords j)
+{
+    return LowProducts(x, k) - LowProducts(y, j) + ((HighHalves(x, k) - HighHalves(y, j)) << 16);
+}
+
+// The basis weights in every 16-bit lane, for Times. Hidden from the compiler, which
+// otherwise spells a multiply by 98 or 237 out in shifts and adds: callgrind counts
+// 2.40M instructions a frame for Opal 352x288 level 1 planar with them spelt out,
+// 2.29M hidden.
+struct WeightLanes {
+    HalfWords even, high, low;
+};
+[[gnu::always_inline]] inline WeightLanes Weights()
+{
+    WeightLanes k{HalfWords{} + u16(Even), HalfWords{} + u16(High), HalfWords{} + u16(Low)};
+    asm("" : "+x"(k.even), "+x"(k.high), "+x"(k.low));
+    return k;
+}
+
+// ApplyBasis on four lanes at once.
+[[gnu::always_inline]] inline void ApplyBasisLanes(const WeightLanes& k, const WordLanes* x, WordLanes* out)
+{
+    const WordLanes even0 = Times(x[0] + x[2], k.even);
+    const WordLanes even1 = Times(x[0] - x[2], k.even);
+    const WordLanes odd0 = TimesPlus(x[1], k.high, x[3], k.low);
+    const WordLanes odd1 = TimesMinus(x[1], k.low, x[3], k.high);
+    out[0] = even0 + odd0;
+    out[1] = even1 + odd1;
+    out[2] = even1 - odd1;
+    out[3] = even0 - odd0;
+}
+
+// The block's accumulators, row r in lanes 0-3 of acc[r]; the coefficients come back zero.
+[[gnu::always_inline]] inline void AccumulatorRows(u32* coef, u32 last_extra, WordLanes* acc)
+{
+    WordLanes column[4];  // column[v]: horizontal frequency v, a vertical frequency in each lane
+    __builtin_memcpy(column, coef, sizeof column);
+    const WordLanes zero{};
+#pragma GCC unroll 4
+    for (s32 v = 0; v < 4; ++v)
+        __builtin_memcpy(coef + 4 * v, &zero, sizeof zero);
+    // Across first: at[c] holds block column c's sums, a vertical frequency in each lane.
+    const WeightLanes k = Weights();
+    WordLanes at[4];
+    ApplyBasisLanes(k, column, at);
+    // Transposed, down: by[u] holds vertical frequency u's sums at the four block columns.
+    const WordLanes low01 = __builtin_shufflevector(at[0], at[1], 0, 4, 1, 5);
+    const WordLanes high01 = __builtin_shufflevector(at[0], at[1], 2, 6, 3, 7);
+    const WordLanes low23 = __builtin_shufflevector(at[2], at[3], 0, 4, 1, 5);
+    const WordLanes high23 = __builtin_shufflevector(at[2], at[3], 2, 6, 3, 7);
+    const WordLanes by[4] = {__builtin_shufflevector(low01, low23, 0, 1, 4, 5),
+                             __builtin_shufflevector(low01, low23, 2, 3, 6, 7),
+                             __builtin_shufflevector(high01, high23, 0, 1, 4, 5),
+                             __builtin_shufflevector(high01, high23, 2, 3, 6, 7)};
+    ApplyBasisLanes(k, by, acc);
+    acc[3] += WordLanes{0, 0, 0, last_extra};
+}
+
+// The samples of a block with coefficients, to a word-aligned place `out` (see the
+// lanes' Store).
+template <class Lanes>
 void PackFromCoefficients(u32* coef, u32 last_extra, u8* out, s32 line)
 {
-    u32 down[16];
-    DownPass<ColumnCount>(coef, down);
-    // Each row goes straight from registers into its vector: a vector loaded from
-    // words just stored one by one waits for the stores.
+    WordLanes acc[4];
+    AccumulatorRows(coef, last_extra, acc);
     RowLanes row[4];
 #pragma GCC unroll 4
-    for (s32 r = 0; r < 4; ++r) {
-        u32 acc[4];
-        SampleRow<ColumnCount>(down, r, last_extra, acc);
-        row[r] = RowLanes{s32(acc[0]), s32(acc[1]), s32(acc[2]), s32(acc[3])} >> AccumulatorShift;
-    }
+    for (s32 r = 0; r < 4; ++r)
+        row[r] = reinterpret_cast<RowLanes>(acc[r]) >> AccumulatorShift;
     const WordLanes packed = reinterpret_cast<WordLanes>(PackRows(Lanes{}, row));
     const u32 word[4] = {packed[0], packed[1], packed[2], packed[3]};
     Lanes::Store(out, line, word);
+}
+
+template <class Lanes>
+[[gnu::always_inline]] inline void PackCoefficients(u32 /*column_count*/, u32* coef, u32 last_extra, u8* out,
+                                                    s32 line)
+{
+    PackFromCoefficients<Lanes>(coef, last_extra, out, line);
+}
+
+void BlockAccumulators(u32* coef, u32 last_extra, u32* acc)
+{
+    WordLanes rows[4];
+    AccumulatorRows(coef, last_extra, rows);
+    __builtin_memcpy(acc, rows, sizeof rows);
 }
 // ---- End of the desktop-only section; the plain path the handheld runs: ----
 #else
@@ -659,7 +759,6 @@ void PackFromCoefficients(u32* coef, u32 last_extra, u8* out, s32 line)
 }
 // ---- End of the handheld-only section. ----
 #endif
-#endif
 
 // The samples of a block with coefficients, to a word-aligned place `out` (see the
 // lanes' Store).
@@ -668,6 +767,13 @@ template <class Lanes>
 constexpr PackBuilder PackBuilders[4] = {
     PackFromCoefficients<1, Lanes>, PackFromCoefficients<2, Lanes>, PackFromCoefficients<3, Lanes>,
     PackFromCoefficients<4, Lanes>};
+
+template <class Lanes>
+[[gnu::always_inline]] inline void PackCoefficients(u32 column_count, u32* coef, u32 last_extra, u8* out, s32 line)
+{
+    PackBuilders<Lanes>[column_count - 1](coef, last_extra, out, line);
+}
+#endif
 
 template <class Lanes>
 void PackAccumulators(const u32* acc, PackedSamples& out)
@@ -743,7 +849,9 @@ struct DecodingTables {
     // the step's log2 in the low byte (a shift by the whole word shifts by its low byte:
     // a value times 2^20 shifted right by it is the value times the step) and the
     // position's horizontal frequency as a bit in bits 28-31; nothing in between, so that
-    // the word shifted right by 8 ORs only that bit into the scan register.
+    // the word shifted right by 8 ORs only that bit into the scan register. On the
+    // desktop, the word holds above its low byte the byte offset of the position's
+    // coefficient in frequency order instead, and nothing else (see AccumulatorRows).
     u32 step[8][4][2 * 16];
 };
 constexpr u32 EscapeWidthBytes = 16 * sizeof(u32);  // from a step word to its position's escape width
@@ -751,6 +859,7 @@ constexpr u32 EscapeWidthBytes = 16 * sizeof(u32);  // from a step word to its p
 constexpr u32 ColumnBitShift = 20;  // in the scan register
 constexpr u32 StepScale = 20;       // see the step words
 constexpr u32 StepColumnShift = ColumnBitShift + 8;
+constexpr u32 StepPlaceShift = 8;  // the desktop's coefficient offset in a step word
 
 constexpr u32 Log2(u32 step)
 {
@@ -770,7 +879,11 @@ constexpr DecodingTables BuildDecodingTables()
     for (s32 j = 0; j < 8; ++j)
         for (s32 k = 0; k < 4; ++k)
             for (s32 p = 0; p < 16; ++p) {
+#if TAVIX_DESKTOP_SIMD
+                built.step[j][k][p] = (4 * FrequencyWord(u32(p))) << StepPlaceShift | (StepScale - Log2(qzz[j][k][p]));
+#else
                 built.step[j][k][p] = (1u << ScanV[p]) << StepColumnShift | (StepScale - Log2(qzz[j][k][p]));
+#endif
                 built.step[j][k][16 + p] = bitzz[j][k][p];
             }
     // Columns of coefficients a block's first pass takes, by the set of horizontal
@@ -795,9 +908,10 @@ constexpr bool StepShiftsDropTheLength()
 }
 static_assert(StepShiftsDropTheLength());
 
-// The band's bits, fetched into a 32-bit buffer two bytes at a time, never at or past
-// `end` (the band's budget and look-ahead, or the frame's last byte): zero bits from
-// there on.
+// The band's bits, fetched into a buffer, never at or past `end` (the band's budget and
+// look-ahead, or the frame's last byte): zero bits from there on. The handheld's buffer
+// is 32 bits wide and takes two bytes at a time; the desktop's is 64 bits wide and
+// takes up to seven whole bytes by one unaligned 8-byte load.
 //
 // The budget: the band ends before the first block or code at which a reader fetching
 // one byte at a time, and only while it held fewer than 13 bits before a block header
@@ -809,25 +923,46 @@ static_assert(StepShiftsDropTheLength());
 //
 // Most of a band is far from both ends: while `next` is at most `fast_end`, two more
 // bytes lie before `end`, and no unit can be the last, since none reaches past the bits
-// fetched. There a refill takes two bytes unchecked and a code tests only its bits.
+// fetched. There a refill takes its bytes unchecked and a code tests only its bits.
 //
 // The window is the part that moves, kept in registers by the band decoder; BandBits
 // holds the band's limits.
+#if TAVIX_DESKTOP_SIMD
+using WindowBits = unsigned long long;
+#else
+using WindowBits = u32;
+#endif
+
 struct BitWindow {
     static constexpr s32 CodeBits = 17;
     static constexpr s32 HeaderBits = 13;
+#if TAVIX_DESKTOP_SIMD
+    // The desktop keeps the count of valid bits in the low byte: a level code's whole
+    // word is subtracted from it, the length from the low byte (which holds at least a
+    // code's bits, so nothing borrows from above it) and the other fields from the bits
+    // above, which nothing reads.
+    static constexpr s32 CountShift = 0;
+    using Count = u32;
+    s32 Held() const { return s32(count & 255); }
+    bool Has(s32 wanted) const { return Held() >= wanted; }
+#else
     // The count of valid bits is kept times 2^24: a level code's word holds its length
     // in its low byte alone, so one subtraction of the word shifted left by 24 consumes it.
     static constexpr s32 CountShift = 24;
-
-    const u8* next;
-    u32 bits;  // the unread bits, the next one lowest
-    s32 count;  // how many of them are valid, times 2^24
-
+    using Count = s32;
     s32 Held() const { return count >> CountShift; }
     bool Has(s32 wanted) const { return count >= wanted * (1 << CountShift); }
+#endif
+
+    const u8* next;
+    // The unread bits, the next one lowest. Above the valid ones lie zeros or the
+    // stream's own next bits (the part of a byte that a wide load could not count), so
+    // that ORing the same bits in again changes nothing.
+    WindowBits bits;
+    Count count;  // how many of them are valid (see CountShift)
+
     bool HasCode() const { return Has(CodeBits); }
-    u32 Peek(u32 n) const { return bits & ((1u << n) - 1); }
+    u32 Peek(u32 n) const { return u32(bits) & ((1u << n) - 1); }
     void Drop(u32 n)
     {
         bits >>= n;
@@ -836,20 +971,26 @@ struct BitWindow {
     // n more bits; only while they fit.
     void Take(u32 chunk, s32 n = 16)
     {
-        bits |= chunk << Held();
+        bits |= WindowBits(chunk) << Held();
         count += n << CountShift;
     }
 };
 
 // Two bytes of the band, read as one halfword from an even address.
 using BandHalf = u16 __attribute__((may_alias, aligned(2)));
+#if TAVIX_DESKTOP_SIMD
+// Eight bytes of the band from any address (as a typedef, which lets the alignment drop).
+typedef unsigned long long BandEight __attribute__((may_alias, aligned(1)));
+#endif
 
 struct BandBits {
     static constexpr s32 BudgetLookAhead = 2;
     static constexpr s32 Unreachable = 1 << 30;
 
     const u8* fast_end;
-    const u8* refill_end;  // the last `next` from which two bytes keep it within fast_end
+    // The last `next` from which a fast refill keeps it within fast_end (and, on the
+    // desktop, reads its eight bytes before `end`).
+    const u8* refill_end;
     const u8* end;
     const u8* first;
     s32 zeros;  // zero bits supplied past end
@@ -867,9 +1008,15 @@ struct BandBits {
         const s32 fast = Smaller(budget - 1, readable - 2);
         if (fast > 0)
             fast_end = band + fast;
-        if (fast > 2)
-            refill_end = band + fast - 2;
+        if (fast > RefillReach)
+            refill_end = band + fast - RefillReach;
     }
+#if TAVIX_DESKTOP_SIMD
+    // An 8-byte load from at most fast_end - 7 ends at fast_end + 1, before `end`.
+    static constexpr s32 RefillReach = 7;
+#else
+    static constexpr s32 RefillReach = 2;
+#endif
     static constexpr s32 Smaller(s32 a, s32 b) { return a < b ? a : b; }
 
     bool NearAnEnd(const BitWindow& w) const { return w.next > fast_end; }
@@ -877,6 +1024,17 @@ struct BandBits {
     // register it would hold serves the code loop better.
     bool MayRefillFast(const BitWindow& w) const { return w.next <= __atomic_load_n(&refill_end, __ATOMIC_RELAXED); }
 
+#if TAVIX_DESKTOP_SIMD
+    // Eight bytes above the held bits, of which the whole ones that fit are counted:
+    // at least 56 bits are then held.
+    [[gnu::always_inline]] inline void RefillFast(BitWindow& w) const
+    {
+        const u32 held = u32(w.Held());
+        w.bits |= *reinterpret_cast<const BandEight*>(w.next) << held;
+        w.next += (63 - held) >> 3;
+        w.count = (held | 56) << BitWindow::CountShift;
+    }
+#else
     // `next` is even here: the band's first byte after byte 0 comes alone when its
     // address is odd (AlignWindow).
     [[gnu::always_inline]] inline void RefillFast(BitWindow& w) const
@@ -884,6 +1042,7 @@ struct BandBits {
         w.Take(*reinterpret_cast<const BandHalf*>(w.next));
         w.next += 2;
     }
+#endif
 
     // Makes `next` even for the halfword reads, taking one byte when it is odd. Which
     // bytes a refill takes changes nothing but where `next` stands: the band's last
@@ -900,10 +1059,10 @@ struct BandBits {
         }
     }
 
-    // Two more bytes, bounded near the end.
+    // More bytes: two at a time, bounded, near the end.
     void Refill(BitWindow& w)
     {
-        if (!NearAnEnd(w)) {
+        if (TAVIX_DESKTOP_SIMD ? MayRefillFast(w) : !NearAnEnd(w)) {
             RefillFast(w);
             return;
         }
@@ -977,6 +1136,10 @@ using LevelSteps = const u32*;
     return x >> (word & 31);
 #endif
 }
+#if TAVIX_DESKTOP_SIMD
+// The desktop's window: a level code's low byte is its length alone, below 64.
+[[gnu::always_inline]] inline WindowBits ShiftRightByLowByte(WindowBits x, u32 word) { return x >> (word & 63); }
+#endif
 [[gnu::always_inline]] inline u32 ShiftSignedRightByLowByte(u32 x, u32 word)
 {
 #if defined(__arm__)
@@ -991,10 +1154,25 @@ using LevelSteps = const u32*;
 // A level or an escaped magnitude times 2^20, times the position's step.
 [[gnu::always_inline]] inline u32 Dequantised(u32 scaled, u32 step) { return ShiftSignedRightByLowByte(scaled, step); }
 
+// Adds a coefficient to the block's scratch: on the handheld at its scan position,
+// noting its horizontal frequency in the scan register; on the desktop in frequency
+// order, where its step word says.
+[[gnu::always_inline]] inline void AddCoefficient(CodeCursor& c, u32* coef, u32 position, u32 step, u32 value)
+{
+#if TAVIX_DESKTOP_SIMD
+    (void)c;
+    (void)position;
+    At(coef, step >> StepPlaceShift) += value;
+#else
+    At(coef, position) += value;
+    c.scan |= step >> 8;
+#endif
+}
+
 // Reads one code and places its coefficient; false once it was the end of block.
 [[gnu::always_inline]] inline bool DecodeCode(BitWindow& w, CodeCursor& c, const u32* codes, LevelSteps steps, u32* coef)
 {
-    const u32 code = codes[w.bits & 63];
+    const u32 code = codes[u32(w.bits) & 63];
     u32 position;
     u32 step;
     u32 value;
@@ -1012,10 +1190,10 @@ using LevelSteps = const u32*;
         // Steps are powers of two: the dequantised level is the multiplier shifted.
         value = Dequantised(code << 4, step);
     } else if (code & EscapeFlag) {
-        c.scan += PositionBytes + ((w.bits >> 1) & PositionMask);
+        c.scan += PositionBytes + (u32(w.bits >> 1) & PositionMask);
         position = c.scan & PositionMask;
         const u32 width = At(steps, position + EscapeWidthBytes);
-        const u32 field = (w.bits >> 7) & 511;
+        const u32 field = u32(w.bits >> 7) & 511;
         w.Drop(width + EscapeFixedBits);
         // Position 0 has no row of magnitudes: it consumes its bits and adds nothing.
         if (position == 0) {
@@ -1028,16 +1206,20 @@ using LevelSteps = const u32*;
         w.Drop(2);
         return false;
     }
-    At(coef, position) += value;
-    c.scan |= step >> 8;
+    AddCoefficient(c, coef, position, step, value);
     return true;
 }
 
 // Sums up what the block's codes found.
 [[gnu::always_inline]] inline BlockCodes FinishCodes(const CodeCursor& c, u32 last)
 {
-    return BlockCodes{BlockCodes::Coefficients | last | (Decoding.column_count[(c.scan >> ColumnBitShift) & 15] - 1u) |
-                      c.position_zero << BlockCodes::PositionZeroShift};
+#if TAVIX_DESKTOP_SIMD
+    // The desktop's transform takes every column.
+    const u32 columns = 4;
+#else
+    const u32 columns = Decoding.column_count[(c.scan >> ColumnBitShift) & 15];
+#endif
+    return BlockCodes{BlockCodes::Coefficients | last | (columns - 1u) | c.position_zero << BlockCodes::PositionZeroShift};
 }
 
 [[gnu::always_inline]] inline BlockCodes DecodeCodes(BandBits& in, BitWindow& w, LevelSteps steps, u32 scan,
@@ -1087,15 +1269,25 @@ using StepsBySelector = const u32 (*)[2 * 16];
 [[gnu::always_inline]] inline BlockCodes DecodeBlockFrom(BandBits& in, BitWindow& w, StepsBySelector level_steps,
                                                          u32 mid_grey_dc, u32* coef)
 {
+#if TAVIX_DESKTOP_SIMD
+    // A block starts with a full window while the band allows it, so that its codes
+    // seldom take the refill, a branch that the data decides. Measured in one run, Opal
+    // 352x288 planar: level 1 about 5% faster so, level 7 about 3% slower.
+    if (in.MayRefillFast(w))
+        in.RefillFast(w);
+    else if (!w.Has(BitWindow::HeaderBits))
+        in.Fill(w, BitWindow::HeaderBits);
+#else
     if (!w.Has(BitWindow::HeaderBits)) {
         if (in.MayRefillFast(w))
             in.RefillFast(w);
         else
             in.Fill(w, BitWindow::HeaderBits);
     }
+#endif
     const bool last = in.NearAnEnd(w) && in.Last(w, BitWindow::HeaderBits);
     const u32 selector = w.Peek(2);
-    const u32 dc = (w.bits >> 2) & 511;
+    const u32 dc = u32(w.bits >> 2) & 511;
     w.Drop(11);
     if (w.Peek(2) == 0) {  // end of block at once: a flat block, rounded
         w.Drop(2);
@@ -1122,8 +1314,12 @@ void Accumulators(BlockCodes codes, u32* coef, u32* acc)
             acc[i] = flat;
         return;
     }
+#if TAVIX_DESKTOP_SIMD
+    BlockAccumulators(coef, codes.PositionZeroCodes(), acc);
+#else
     BlockBuilders[codes.ColumnCount() - 1](coef, acc);
     acc[15] += codes.PositionZeroCodes();
+#endif
 }
 
 // A flat block's packed word by its DC value: value0coef's sample in all four bytes, so
@@ -1156,7 +1352,7 @@ template <class Lanes>
         Lanes::Store(out, line, FlatSamples(codes).word);
         return;
     }
-    PackBuilders<Lanes>[codes.ColumnCount() - 1](coef, codes.PositionZeroCodes(), out, line);
+    PackCoefficients<Lanes>(codes.ColumnCount(), coef, codes.PositionZeroCodes(), out, line);
 }
 
 [[gnu::always_inline]] inline u8* BytesOf(PackedSamples& samples) { return reinterpret_cast<u8*>(samples.word); }
@@ -1258,7 +1454,7 @@ void DecodeBand(CameraTable* table, const u8* src, s32 readable, u8* y, u8* u, u
         if (codes.EndsBand())
             return;
         if (plain_luma && !codes.IsFlat()) {
-            PackBuilders<LumaLanes>[codes.ColumnCount() - 1](coef, codes.PositionZeroCodes(), luma, line);
+            PackCoefficients<LumaLanes>(codes.ColumnCount(), coef, codes.PositionZeroCodes(), luma, line);
         } else if (camera_param == DoubledLumaParam) {
             Accumulators(codes, coef, acc);
             for (u32& value : acc)
@@ -1269,10 +1465,10 @@ void DecodeBand(CameraTable* table, const u8* src, s32 readable, u8* y, u8* u, u
             // Straight from the table into the frame.
             StoreLuma(luma, line, FlatSamples(codes), luma_aligned);
         } else if (luma_aligned) {
-            PackBuilders<LumaLanes>[codes.ColumnCount() - 1](coef, codes.PositionZeroCodes(), luma, line);
+            PackCoefficients<LumaLanes>(codes.ColumnCount(), coef, codes.PositionZeroCodes(), luma, line);
         } else {
-            PackBuilders<LumaLanes>[codes.ColumnCount() - 1](coef, codes.PositionZeroCodes(), BytesOf(samples),
-                                                            LumaLanes::SamplesLine);
+            PackCoefficients<LumaLanes>(codes.ColumnCount(), coef, codes.PositionZeroCodes(), BytesOf(samples),
+                                        LumaLanes::SamplesLine);
             StoreLuma(luma, line, samples, false);
         }
         if (codes.IsLast())
