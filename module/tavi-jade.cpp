@@ -167,19 +167,22 @@ static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__);
 // never reads past `last`, so a corrupt or truncated band cannot make it read outside
 // its bytes. Bits above the held ones are always zero. `next` never passes the end,
 // so one comparison with `last` tells whether two bytes are left.
-// The count is kept as `spare`, the held bits less 16: a drop then sets the sign that
-// the next refill tests, and the handheld tests it with no comparison.
+// The count is kept as `spare`, the held bits less 16, in the top byte: a drop then
+// sets the sign that the next refill tests, and the block decoder's instructions
+// subtract a code's length shifted up from its table word with no conversion.
 struct BandReader {
     const u8* next;
     const u8* last;  // the band's last byte; for an empty band, the byte before it
     u32 bits;
-    s32 spare;  // held bits - 16
+    s32 spare;  // (held bits - 16) << 24
 
-    BandReader(const u8* first, const u8* stop) : next(first), last(stop - 1), bits(0), spare(-16)
+    static constexpr s32 One = 1 << 24;  // one bit in `spare`
+
+    BandReader(const u8* first, const u8* stop) : next(first), last(stop - 1), bits(0), spare(-16 * One)
     {
         if ((reinterpret_cast<usize>(first) & 1) && first < stop) {
             bits = *next++;
-            spare = 8 - 16;
+            spare = (8 - 16) * One;
         }
     }
 
@@ -187,7 +190,7 @@ struct BandReader {
     {
         if (spare >= 0)
             return;
-        const u32 held = u32(spare + 16);
+        const u32 held = u32((spare >> 24) + 16);
         if (next < last) {
             u16 pair;
             __builtin_memcpy(&pair, __builtin_assume_aligned(next, 2), 2);
@@ -196,21 +199,12 @@ struct BandReader {
         } else if (next == last) {
             bits |= u32(*next++) << held;
         }
-        spare += 16;
+        spare += 16 * One;
     }
     void Drop(u32 count)
     {
         bits >>= count;
-        spare -= s32(count);
-    }
-    // Takes up where a copy of this reader stopped (`last` is the same): storing the
-    // unchanged end back cost a block two instructions more (Jade 680/4 320x240
-    // level 0 planar 31.11 a pixel so, 30.79 now; level 14 Bayer 22.41 and 22.20).
-    void Resume(const BandReader& copy)
-    {
-        next = copy.next;
-        bits = copy.bits;
-        spare = copy.spare;
+        spare -= s32(count) * One;
     }
 };
 #else
@@ -264,14 +258,20 @@ struct BandReader {
 // stream, rather than by the block type that they spell in reverse order.
 struct PassTables {
     const jade_table& t;
-    const u8* levels[8];                 // levelTable[p][q][type]
     const jade_escape (*escapes[8])[16];  // escapeTable[p][q][type]
-    // What the handheld's code loop reads on its rarer paths.
-    struct {
+    // What a block's decoding reads; the handheld's block decoder finds each member by
+    // its offset.
+    struct Blocks {
+        const u8* levels[8];      // levelTable[p][q][type]
         const u8* last;           // the band's last byte
         usize escapesLessLevels;  // a type's escape rows less a quarter of its level rows' address
         const s8* signMag;        // signMagTable
-    } rare;
+        u32 dcBits;
+        u32 dcMask;
+        const s32* dcTable;
+        const s32* dcFlatTable;
+        u32 product0;  // mulTable[129][0], product 0 itself
+    } blocks;
 };
 
 // Escape: 3 code bits, a 4-bit run field, escBits magnitude bits and a sign bit.
@@ -327,30 +327,50 @@ struct Coefficients {
     u32& operator()(u32 v, u32 h) { return at[PositionOf.of[4 * v + h]]; }
 };
 
-// The AC codes of one block up to its end code, added into `at` by zigzag position;
-// `in` holds at least 16 bits on entry. Returns the positions that took a code.
 #if defined(__arm__)
-// The handheld's loop, in its own instructions: a register shift takes the low byte
-// of its count, so the code's word shifts the stream by its length with no mask, and
-// the count of held bits lives in the top byte of `spare`, where subtracting the
-// length sets the sign that asks for a refill. A level code takes 16 instructions
-// here, 21 as compiled from the portable loop. Measured with the ARM count: Jade
-// 680/4 320x240 level 0 planar takes 34.26 instructions a pixel with it, 34.95
-// without; level 14 Bayer 23.80 and 24.38 (and 23.22 since `one` holds the 1 that
+// The handheld decodes a block's DC, flat marker or type, AC codes and end code in its
+// own instructions, the reader's state in registers throughout; a block leaves at
+// least 16 bits held, as the code loop needs them, so its DC and head need no refill.
+// Compiled, the head and the end of a block stored and reloaded the reader, converted
+// its count and refilled it twice: Jade 680/4 320x240 level 0 planar took 29.65
+// instructions a pixel so, 28.76 now; level 8 planar 28.12 and 27.22, level 0 Bayer
+// 26.48 and 25.81.
+// In the code loop a register shift takes the low byte of its count, so the code's
+// word shifts the stream by its length with no mask, and the count of held bits lives
+// in the top byte of `spare`, where subtracting the length sets the sign that asks for
+// a refill. A level code takes 16 instructions here, 21 as compiled from the portable
+// loop (Jade 680/4 320x240 level 0 planar 34.26 instructions a pixel with it, 34.95
+// without; level 14 Bayer 23.80 and 24.38, and 23.22 since `one` holds the 1 that
 // marks a position; 21.58 and 21.52 since an escape masks its run field in place,
 // 21.32 since it adds its shifted value in one instruction).
-// `rare` points at PassTables::rare.
-__attribute__((always_inline)) inline u32 DecodeAcCodes(BandReader& in, const PassTables& pass, const u8* levels,
-                                                        const jade_escape (&)[16], u32 (&at)[16])
+// While the codes run, the block's DC waits in the top byte of `used`. Returns the
+// coefficients' positions (position 0 never), or 0 for a block without AC codes,
+// and sets `c.base`.
+__attribute__((always_inline)) inline u32 DecodeCodes(BandReader& reader, const PassTables& pass, Coefficients& c)
 {
-    const void* const rare = &pass.rare;
-    u32 bits = in.bits;
-    s32 spare = in.spare << 24;
-    const u8* next = in.next;
-    u32 m = 0;
-    u32 used = 0;
-    u32 code, t1, t2;
+    using B = PassTables::Blocks;
+    const B* const blocks = &pass.blocks;
+    u32 bits = reader.bits;
+    s32 spare = reader.spare;
+    const u8* next = reader.next;
+    u32 m, used, code, t1, t2;
+    const u8* levels;
     asm volatile(
+        // The DC, then the flat marker "00" or the three bits of the block type.
+        "   ldr     %[t1], [%[blocks], %[dcBits]]\n"
+        "   ldr     %[t2], [%[blocks], %[dcMask]]\n"
+        "   and     %[used], %[bits], %[t2]\n"
+        "   mov     %[bits], %[bits], lsr %[t1]\n"
+        "   sub     %[spare], %[spare], %[t1], lsl #24\n"
+        "   tst     %[bits], #3\n"
+        "   beq     7f\n"
+        "   and     %[t2], %[bits], #7\n"
+        "   ldr     %[levels], [%[blocks], %[t2], lsl #2]\n"
+        "   mov     %[bits], %[bits], lsr #3\n"
+        "   mov     %[used], %[used], lsl #24\n"
+        "   mov     %[m], #0\n"
+        "   subs    %[spare], %[spare], #0x3000000\n"
+        "   bmi     2f\n"
         "1:\n"
         "   and     %[t1], %[bits], #63\n"
         "   ldr     %[code], [%[codes], %[t1], lsl #2]\n"
@@ -372,19 +392,13 @@ __attribute__((always_inline)) inline u32 DecodeAcCodes(BandReader& in, const Pa
         // Fewer than 16 bits held: an aligned halfword while two bytes are left, then
         // the last byte, then nothing.
         "2:\n"
-        "   ldr     %[t1], [%[rare]]\n"
-        "   mov     %[t2], %[spare], asr #24\n"
-        "   add     %[t2], %[t2], #16\n"
+        "   ldr     %[t1], [%[blocks], %[last]]\n"
         "   add     %[spare], %[spare], #0x10000000\n"
+        "   mov     %[t2], %[spare], lsr #24\n"
         "   cmp     %[next], %[t1]\n"
-        "   bcs     6f\n"
-        "   ldrh    %[t1], [%[next]], #2\n"
-        "   orr     %[bits], %[bits], %[t1], lsl %[t2]\n"
-        "   b       1b\n"
-        "6:\n"
-        "   bne     1b\n"
-        "   ldrb    %[t1], [%[next]], #1\n"
-        "   orr     %[bits], %[bits], %[t1], lsl %[t2]\n"
+        "   ldrcch  %[t1], [%[next]], #2\n"
+        "   ldreqb  %[t1], [%[next]], #1\n"
+        "   orrls   %[bits], %[bits], %[t1], lsl %[t2]\n"
         "   b       1b\n"
         "3:\n"
         "   cmp     %[code], #0x2000000\n"
@@ -396,9 +410,9 @@ __attribute__((always_inline)) inline u32 DecodeAcCodes(BandReader& in, const Pa
         "   ands    %[m], %[m], #15\n"
         "   beq     4f\n"
         "   mov     %[t1], %[bits], lsl #17\n"
-        "   ldr     %[code], [%[rare], #8]\n"
+        "   ldr     %[code], [%[blocks], %[signMag]]\n"
         "   add     %[code], %[code], %[t1], lsr #24\n"
-        "   ldr     %[t2], [%[rare], #4]\n"
+        "   ldr     %[t2], [%[blocks], %[escapes]]\n"
         "   add     %[t2], %[t2], %[levels], lsr #2\n"
         "   add     %[t2], %[t2], %[m], lsl #1\n"
         "   ldrb    %[t1], [%[t2]]\n"
@@ -423,18 +437,65 @@ __attribute__((always_inline)) inline u32 DecodeAcCodes(BandReader& in, const Pa
         "   subs    %[spare], %[spare], #0x10000000\n"
         "   bpl     1b\n"
         "   b       2b\n"
-        // The end of the block.
+        // The end of the block: its start from the DC.
         "5:\n"
+        "   ldr     %[t1], [%[blocks], %[dcTable]]\n"
+        "   mov     %[t2], %[used], lsr #24\n"
+        "   ldr     %[code], [%[t1], %[t2], lsl #2]\n"
+        "   bic     %[used], %[used], #0xff000000\n"
+        "   tst     %[used], #1\n"
+        "   beq     8f\n"
+        // Codes that landed on position 0 (only after runs that wrap) add their sum
+        // times product 0 to every accumulator, wrapping as the table's additions would.
+        "   ldr     %[t1], [%[blocks], %[product0]]\n"
+        "   ldr     %[t2], [%[at]]\n"
+        "   mla     %[code], %[t1], %[t2], %[code]\n"
+        "   mov     %[t1], #0\n"
+        "   str     %[t1], [%[at]]\n"
+        "   bic     %[used], %[used], #1\n"
+        "   b       8f\n"
+        // A flat block: every accumulator from the DC.
+        "7:\n"
+        "   ldr     %[t1], [%[blocks], %[dcFlatTable]]\n"
+        "   ldr     %[code], [%[t1], %[used], lsl #2]\n"
+        "   mov     %[used], #0\n"
+        // Both end with two bits, and a refill if fewer than 16 are left.
+        "8:\n"
         "   mov     %[bits], %[bits], lsr #2\n"
-        "   sub     %[spare], %[spare], #0x2000000\n"
-        : [bits] "+r"(bits), [spare] "+r"(spare), [next] "+r"(next), [m] "+r"(m), [used] "+r"(used),
-          [code] "=&r"(code), [t1] "=&r"(t1), [t2] "=&r"(t2)
-        : [codes] "r"(PackedCodes.word), [levels] "r"(levels), [at] "r"(at), [rare] "r"(rare), [one] "r"(1u)
+        "   subs    %[spare], %[spare], #0x2000000\n"
+        "   bpl     9f\n"
+        "   ldr     %[t1], [%[blocks], %[last]]\n"
+        "   add     %[spare], %[spare], #0x10000000\n"
+        "   mov     %[t2], %[spare], lsr #24\n"
+        "   cmp     %[next], %[t1]\n"
+        "   ldrcch  %[t1], [%[next]], #2\n"
+        "   ldreqb  %[t1], [%[next]], #1\n"
+        "   orrls   %[bits], %[bits], %[t1], lsl %[t2]\n"
+        "9:\n"
+        : [bits] "+r"(bits), [spare] "+r"(spare), [next] "+r"(next), [m] "=&r"(m), [used] "=&r"(used),
+          [code] "=&r"(code), [t1] "=&r"(t1), [t2] "=&r"(t2), [levels] "=&r"(levels)
+        : [codes] "r"(PackedCodes.word), [at] "r"(c.at), [blocks] "r"(blocks), [one] "r"(1u),
+          [last] "i"(__builtin_offsetof(B, last)), [escapes] "i"(__builtin_offsetof(B, escapesLessLevels)),
+          [signMag] "i"(__builtin_offsetof(B, signMag)), [dcBits] "i"(__builtin_offsetof(B, dcBits)),
+          [dcMask] "i"(__builtin_offsetof(B, dcMask)), [dcTable] "i"(__builtin_offsetof(B, dcTable)),
+          [dcFlatTable] "i"(__builtin_offsetof(B, dcFlatTable)), [product0] "i"(__builtin_offsetof(B, product0))
         : "cc", "memory");
-    in.bits = bits;
-    in.spare = spare >> 24;
-    in.next = next;
+    reader.bits = bits;
+    reader.spare = spare;
+    reader.next = next;
+    c.base = code;
     return used;
+}
+
+// Decodes one block's DC and AC codes. Returns false for a block without
+// coefficients, whose every accumulator is `base`; otherwise `c` holds the
+// coefficients. The coefficients start zero, and those that `used` leaves clear stay
+// zero.
+__attribute__((always_inline)) inline bool DecodeCoefficients(BandReader& reader, const PassTables& pass,
+                                                              Coefficients& c)
+{
+    c.used = DecodeCodes(reader, pass, c);
+    return c.used != 0;
 }
 #else
 // The desktop's loop takes two level codes a lookup where they follow each other, by
@@ -525,7 +586,6 @@ __attribute__((always_inline)) inline u32 DecodeAcCodes(BandReader& in, const Pa
     }
     return used;
 }
-#endif
 
 // Decodes one block's DC and AC codes. Returns false for a flat block, whose every
 // accumulator is `base`; otherwise `c` holds the coefficients. The coefficients start zero,
@@ -552,7 +612,7 @@ __attribute__((always_inline)) inline bool DecodeCoefficients(BandReader& reader
     // the compiler would keep of the address. Measured with the ARM count (short form):
     // Jade 680/4 320x240 level 14 Bayer takes 24.27 instructions a pixel with it, 24.56
     // without.
-    const u8* levels = pass.levels[head & 7];
+    const u8* levels = pass.blocks.levels[head & 7];
     asm("" : "+r"(levels));
     in.Refill();
     const u32 used = DecodeAcCodes(in, pass, levels, *pass.escapes[head & 7], c.at);
@@ -569,6 +629,8 @@ __attribute__((always_inline)) inline bool DecodeCoefficients(BandReader& reader
     c.used = used & ~1u;
     return true;
 }
+
+#endif
 
 // A value as a sample: below 0 gives 0 and above 255 gives 255. Only the low byte of
 // the result is stored.
@@ -1222,6 +1284,10 @@ BandReader StartBand(const u8* src, s32 bandlength, u32& level)
     in.Refill();
     level = in.bits & 15;
     in.Drop(4);
+#if defined(__arm__)
+    // The handheld's blocks start with at least 16 bits held, as each leaves them.
+    in.Refill();
+#endif
     return in;
 }
 
@@ -1231,15 +1297,16 @@ constexpr u8 TypeOfHead[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 PassTables TablesFor(const jade_table& t, u32 pass, u32 level, const BandReader& in)
 {
-    PassTables tables{t, {}, {}, {in.last, 0, t.signMagTable[0]}};
+    PassTables tables{t, {}, {{}, in.last, 0, t.signMagTable[0], t.dcBits, t.dcMask, t.dcTable, t.dcFlatTable,
+                                    u32(t.mulTable[129][0])}};
     for (u32 head = 0; head < 8; ++head) {
-        tables.levels[head] = t.levelTable[pass][level][TypeOfHead[head]][0];
+        tables.blocks.levels[head] = t.levelTable[pass][level][TypeOfHead[head]][0];
         tables.escapes[head] = &t.escapeTable[pass][level][TypeOfHead[head]];
     }
     // Level rows start 4 bytes into the table, which is word-aligned: a type's offset
     // from the first one is a multiple of 128, and a quarter of it that of its escapes.
-    tables.rare.escapesLessLevels = reinterpret_cast<usize>(t.escapeTable[pass][level][0]) -
-                               (reinterpret_cast<usize>(t.levelTable[pass][level][0][0]) >> 2);
+    tables.blocks.escapesLessLevels = reinterpret_cast<usize>(t.escapeTable[pass][level][0]) -
+                                      (reinterpret_cast<usize>(t.levelTable[pass][level][0][0]) >> 2);
     return tables;
 }
 
