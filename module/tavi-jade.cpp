@@ -260,14 +260,26 @@ struct PassTables {
     const jade_table& t;
     const jade_escape (*escapes[8])[16];  // escapeTable[p][q][type]
     // What a block's decoding reads; the handheld's block decoder finds each member by
-    // its offset.
+    // its offset from `levels`.
     struct Blocks {
-        const u8* levels[8];      // levelTable[p][q][type]
-        const u8* last;           // the band's last byte
-        usize escapesLessLevels;  // a type's escape rows less a quarter of its level rows' address
-        const s8* signMag;        // signMagTable
+#if defined(__arm__)
+        // The handheld's block decoder takes these nine words with one load multiple
+        // below `levels` and stores the reader's three back with one store multiple:
+        // what the code loop keeps in registers, and the reader for the pass.
         u32 dcBits;
         u32 dcMask;
+        const u8* last;  // the band's last byte
+        const u32* codes;
+        u32* at;  // the coefficients
+        u32 one;
+        u32 bits;
+        s32 spare;
+        const u8* next;
+#endif
+        const u8* levels[8];      // levelTable[p][q][type]
+        usize escapesLessLevels;  // a type's escape rows less a quarter of its level rows' address
+        const s8* signMag;        // signMagTable
+        u32 scaleShift;
         const s32* dcTable;
         const s32* dcFlatTable;
         u32 product0;  // mulTable[129][0], product 0 itself
@@ -331,10 +343,15 @@ struct Coefficients {
 // The handheld decodes a block's DC, flat marker or type, AC codes and end code in its
 // own instructions, the reader's state in registers throughout; a block leaves at
 // least 16 bits held, as the code loop needs them, so its DC and head need no refill.
-// Compiled, the head and the end of a block stored and reloaded the reader, converted
-// its count and refilled it twice: Jade 680/4 320x240 level 0 planar took 29.65
-// instructions a pixel so, 28.76 now; level 8 planar 28.12 and 27.22, level 0 Bayer
-// 26.48 and 25.81.
+// The state lives in the pass's tables, below `levels`: one load multiple brings in
+// the reader, the DC fields and the loop's constants, one store multiple puts the
+// reader back, and the block's positions and start come out in registers.
+// Measured with the ARM count: Jade 680/4 320x240 level 0 planar took 29.65
+// instructions a pixel with the head and end compiled (which stored and reloaded the
+// reader, converted its count and refilled it twice), 28.76 with them here, 28.20
+// with the load multiple of the reader and constants, 27.64 with the DC fields in it
+// and the positions and start out of memory; level 0 Bayer 26.48, 25.81, 25.47 and
+// 24.95.
 // In the code loop a register shift takes the low byte of its count, so the code's
 // word shifts the stream by its length with no mask, and the count of held bits lives
 // in the top byte of `spare`, where subtracting the length sets the sign that asks for
@@ -345,20 +362,36 @@ struct Coefficients {
 // 21.32 since it adds its shifted value in one instruction).
 // While the codes run, the block's DC waits in the top byte of `used`. Returns the
 // coefficients' positions (position 0 never), or 0 for a block without AC codes,
-// and sets `c.base`.
-__attribute__((always_inline)) inline u32 DecodeCodes(BandReader& reader, const PassTables& pass, Coefficients& c)
+// and sets `base`, every accumulator's start.
+using Blocks = PassTables::Blocks;
+static_assert(__builtin_offsetof(Blocks, levels) - __builtin_offsetof(Blocks, dcBits) == 9 * 4 &&
+              __builtin_offsetof(Blocks, next) - __builtin_offsetof(Blocks, dcBits) == 8 * 4);
+
+// A member's offset from `levels`, where the block decoder's pointer points.
+constexpr u32 Beyond(usize offset) { return u32(offset - __builtin_offsetof(Blocks, levels)); }
+
+__attribute__((always_inline)) inline u32 DecodeCodes(const PassTables& pass, u32& base)
 {
-    using B = PassTables::Blocks;
-    const B* const blocks = &pass.blocks;
-    u32 bits = reader.bits;
-    s32 spare = reader.spare;
-    const u8* next = reader.next;
-    u32 m, used, code, t1, t2;
-    const u8* levels;
+    using B = Blocks;
+    // Every register has its part, so that one load multiple brings in the state.
+    register const u8* const* blocks asm("ip") = pass.blocks.levels;
+    register u32 t1 asm("r0");
+    register u32 t2 asm("r1");
+    register const u8* last asm("r2");
+    register const u32* codes asm("r3");
+    register u32* at asm("r4");
+    register u32 one asm("r5");
+    register u32 bits asm("r6");
+    register s32 spare asm("r7");
+    register const u8* next asm("r8");
+    register u32 m asm("r9");
+    register u32 used asm("r10");
+    register u32 code asm("r11");
+    register const u8* levels asm("lr");
     asm volatile(
-        // The DC, then the flat marker "00" or the three bits of the block type.
-        "   ldr     %[t1], [%[blocks], %[dcBits]]\n"
-        "   ldr     %[t2], [%[blocks], %[dcMask]]\n"
+        // The DC (dcBits in t1, dcMask in t2), then the flat marker "00" or the three
+        // bits of the block type.
+        "   ldmdb   %[blocks], {%[t1], %[t2], %[last], %[codes], %[at], %[one], %[bits], %[spare], %[next]}\n"
         "   and     %[used], %[bits], %[t2]\n"
         "   mov     %[bits], %[bits], lsr %[t1]\n"
         "   sub     %[spare], %[spare], %[t1], lsl #24\n"
@@ -392,10 +425,9 @@ __attribute__((always_inline)) inline u32 DecodeCodes(BandReader& reader, const 
         // Fewer than 16 bits held: an aligned halfword while two bytes are left, then
         // the last byte, then nothing.
         "2:\n"
-        "   ldr     %[t1], [%[blocks], %[last]]\n"
         "   add     %[spare], %[spare], #0x10000000\n"
         "   mov     %[t2], %[spare], lsr #24\n"
-        "   cmp     %[next], %[t1]\n"
+        "   cmp     %[next], %[last]\n"
         "   ldrcch  %[t1], [%[next]], #2\n"
         "   ldreqb  %[t1], [%[next]], #1\n"
         "   orrls   %[bits], %[bits], %[t1], lsl %[t2]\n"
@@ -404,9 +436,9 @@ __attribute__((always_inline)) inline u32 DecodeCodes(BandReader& reader, const 
         "   cmp     %[code], #0x2000000\n"
         "   bcs     5f\n"
         // An escape: a 4-bit run, the position's escBits of magnitude, a sign bit.
-        "   and     %[t1], %[bits], #0x78\n"
+        // The bits above the run field only carry into bits of m that the mask clears.
         "   add     %[m], %[m], #1\n"
-        "   add     %[m], %[m], %[t1], lsr #3\n"
+        "   add     %[m], %[m], %[bits], lsr #3\n"
         "   ands    %[m], %[m], #15\n"
         "   beq     4f\n"
         "   mov     %[t1], %[bits], lsl #17\n"
@@ -464,39 +496,26 @@ __attribute__((always_inline)) inline u32 DecodeCodes(BandReader& reader, const 
         "   mov     %[bits], %[bits], lsr #2\n"
         "   subs    %[spare], %[spare], #0x2000000\n"
         "   bpl     9f\n"
-        "   ldr     %[t1], [%[blocks], %[last]]\n"
         "   add     %[spare], %[spare], #0x10000000\n"
         "   mov     %[t2], %[spare], lsr #24\n"
-        "   cmp     %[next], %[t1]\n"
+        "   cmp     %[next], %[last]\n"
         "   ldrcch  %[t1], [%[next]], #2\n"
         "   ldreqb  %[t1], [%[next]], #1\n"
         "   orrls   %[bits], %[bits], %[t1], lsl %[t2]\n"
         "9:\n"
-        : [bits] "+r"(bits), [spare] "+r"(spare), [next] "+r"(next), [m] "=&r"(m), [used] "=&r"(used),
-          [code] "=&r"(code), [t1] "=&r"(t1), [t2] "=&r"(t2), [levels] "=&r"(levels)
-        : [codes] "r"(PackedCodes.word), [at] "r"(c.at), [blocks] "r"(blocks), [one] "r"(1u),
-          [last] "i"(__builtin_offsetof(B, last)), [escapes] "i"(__builtin_offsetof(B, escapesLessLevels)),
-          [signMag] "i"(__builtin_offsetof(B, signMag)), [dcBits] "i"(__builtin_offsetof(B, dcBits)),
-          [dcMask] "i"(__builtin_offsetof(B, dcMask)), [dcTable] "i"(__builtin_offsetof(B, dcTable)),
-          [dcFlatTable] "i"(__builtin_offsetof(B, dcFlatTable)), [product0] "i"(__builtin_offsetof(B, product0))
+        "   stmdb   %[blocks], {%[bits], %[spare], %[next]}\n"
+        : [t1] "=&r"(t1), [t2] "=&r"(t2), [last] "=&r"(last), [codes] "=&r"(codes), [at] "=&r"(at),
+          [one] "=&r"(one), [bits] "=&r"(bits), [spare] "=&r"(spare), [next] "=&r"(next), [m] "=&r"(m),
+          [used] "=&r"(used), [code] "=&r"(code), [levels] "=&r"(levels)
+        : [blocks] "r"(blocks), [escapes] "i"(Beyond(__builtin_offsetof(B, escapesLessLevels))),
+          [signMag] "i"(Beyond(__builtin_offsetof(B, signMag))), [dcTable] "i"(Beyond(__builtin_offsetof(B, dcTable))),
+          [dcFlatTable] "i"(Beyond(__builtin_offsetof(B, dcFlatTable))),
+          [product0] "i"(Beyond(__builtin_offsetof(B, product0)))
         : "cc", "memory");
-    reader.bits = bits;
-    reader.spare = spare;
-    reader.next = next;
-    c.base = code;
+    base = code;
     return used;
 }
 
-// Decodes one block's DC and AC codes. Returns false for a block without
-// coefficients, whose every accumulator is `base`; otherwise `c` holds the
-// coefficients. The coefficients start zero, and those that `used` leaves clear stay
-// zero.
-__attribute__((always_inline)) inline bool DecodeCoefficients(BandReader& reader, const PassTables& pass,
-                                                              Coefficients& c)
-{
-    c.used = DecodeCodes(reader, pass, c);
-    return c.used != 0;
-}
 #else
 // The desktop's loop takes two level codes a lookup where they follow each other, by
 // the next twelve bits, which hold any two level codes (at most six bits each). A word
@@ -923,6 +942,14 @@ __attribute__((always_inline)) inline void WriteRowsInAssembly(u32 base, const u
                  : "r"(second)                                                                \
                  : "memory")
 
+// A word row of four alike samples takes two instructions to spread the sample, where
+// the row pass's packing takes three (Jade 680/4 320x240 level 0 planar 27.64
+// instructions a pixel so, 27.53 now; level 8 planar 26.05 now).
+#define JADE_WORD_ALIKE(a)                                                                    \
+    "   orr     " a ", " a ", " a ", lsl #8\n"                                                \
+    "   orr     " a ", " a ", " a ", lsl #16\n"                                               \
+    "   str     " a ", [r9], r10\n"
+
 template <RowLayout Layout>
 __attribute__((always_inline)) inline void PutRowsAlike(u32 v0, u32 v1, u32 v2, u32 v3, u8* first,
                                                         usize secondOrStride)
@@ -934,7 +961,10 @@ __attribute__((always_inline)) inline void PutRowsAlike(u32 v0, u32 v1, u32 v2, 
     register u8* a asm("r9") = first;
     register usize second asm("r10") = secondOrStride;
     if constexpr (Layout == RowLayout::Word)
-        JADE_ALIKE_ASM(Word);
+        asm volatile(JADE_WORD_ALIKE("r0") JADE_WORD_ALIKE("r1") JADE_WORD_ALIKE("r2") JADE_WORD_ALIKE("r3")
+                     : "+r"(r0), "+r"(r1), "+r"(r2), "+r"(r3), "+r"(a)
+                     : "r"(second)
+                     : "memory");
     else if constexpr (Layout == RowLayout::Bytes)
         JADE_ALIKE_ASM(Bytes);
     else if constexpr (Layout == RowLayout::Green)
@@ -999,11 +1029,9 @@ inline void ClearCoefficients(u32 (&at)[16])
 }
 
 template <u32 Right, typename Target>
-void WriteUpTo(Coefficients& c, u32 shift, Target& out)
+void WriteUpTo(Coefficients& c, u32 used, u32 base, u32 shift, Target& out)
 {
     const Basis k = BasisInRegisters();
-    const u32 used = c.used;
-    const u32 base = c.base;
     u32 sums[4][4];  // [block row][h]; only h <= Right is written or read
     // With three or four columns present, clearing all sixteen coefficients at once
     // takes fewer instructions than clearing each column's. Measured with the ARM
@@ -1072,19 +1100,19 @@ void WriteUpTo(Coefficients& c, u32 shift, Target& out)
 
 // Turns the coefficients into samples and hands each to `out.Put(row, column, sample)`;
 // the coefficients come back zero. The columns of coefficients go first, so that each block
-// row's samples come out together. `used` is not zero here.
+// row's samples come out together. `used` (the positions present) is not zero here;
+// every accumulator starts at `base`.
 template <typename Target>
-void WriteSamples(Coefficients& c, u32 shift, Target& out)
+void WriteSamples(Coefficients& c, u32 used, u32 base, u32 shift, Target& out)
 {
-    const u32 used = c.used;
     if (used & ColumnBits(3))
-        WriteUpTo<3>(c, shift, out);
+        WriteUpTo<3>(c, used, base, shift, out);
     else if (used & ColumnBits(2))
-        WriteUpTo<2>(c, shift, out);
+        WriteUpTo<2>(c, used, base, shift, out);
     else if (used & ColumnBits(1))
-        WriteUpTo<1>(c, shift, out);
+        WriteUpTo<1>(c, used, base, shift, out);
     else
-        WriteUpTo<0>(c, shift, out);
+        WriteUpTo<0>(c, used, base, shift, out);
 }
 #endif
 
@@ -1260,7 +1288,23 @@ __attribute__((always_inline)) inline void FillBlock(Target& out, u32 s)
 {
 #if defined(__arm__)
     if constexpr (requires { Target::Layout; }) {
-        PutRowsAlike<Target::Layout>(s, s, s, s, out.RowFirst(), out.RowSecond());
+        if constexpr (Target::Layout == RowLayout::Word) {
+            // One word, spread once, for all four rows.
+            register u32 word asm("r0") = s;
+            register u8* a asm("r9") = out.RowFirst();
+            register usize stride asm("r10") = out.RowSecond();
+            asm volatile("   orr     r0, r0, r0, lsl #8\n"
+                         "   orr     r0, r0, r0, lsl #16\n"
+                         "   str     r0, [r9], r10\n"
+                         "   str     r0, [r9], r10\n"
+                         "   str     r0, [r9], r10\n"
+                         "   str     r0, [r9], r10\n"
+                         : "+r"(word), "+r"(a)
+                         : "r"(stride)
+                         : "memory");
+        } else {
+            PutRowsAlike<Target::Layout>(s, s, s, s, out.RowFirst(), out.RowSecond());
+        }
         return;
     }
 #endif
@@ -1269,12 +1313,28 @@ __attribute__((always_inline)) inline void FillBlock(Target& out, u32 s)
 
 // Decodes one block and writes it through `out`.
 template <typename Target>
-DESKTOP_INLINE void DecodeBlock(BandReader& in, const PassTables& pass, Coefficients& c, Target out)
+DESKTOP_INLINE void DecodeBlock([[maybe_unused]] BandReader& in, const PassTables& pass, Coefficients& c,
+                                Target out)
 {
-    if (DecodeCoefficients(in, pass, c) && c.used != 0)
-        WriteSamples(c, pass.t.scaleShift, out);
+    const u32 shift = pass.blocks.scaleShift;
+#if defined(__arm__)
+    // The handheld's reader lives in the pass's tables.
+    u32 base;
+    if (const u32 used = DecodeCodes(pass, base))
+        WriteSamples(c, used, base, shift, out);
     else
-        FillBlock(out, Sample(c.base, pass.t.scaleShift));
+        FillBlock(out, Sample(base, shift));
+#else
+    if (DecodeCoefficients(in, pass, c) && c.used != 0) {
+#if TAVIX_DESKTOP_SIMD
+        WriteSamples(c, shift, out);
+#else
+        WriteSamples(c, c.used, c.base, shift, out);
+#endif
+    } else {
+        FillBlock(out, Sample(c.base, shift));
+    }
+#endif
 }
 
 // Starts the reader at the band's byte 1 and takes the quantizer level.
@@ -1295,19 +1355,38 @@ BandReader StartBand(const u8* src, s32 bandlength, u32& level)
 // bit 2. Both flat-marker bits 0 leave no type; those entries are never read.
 constexpr u8 TypeOfHead[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
-PassTables TablesFor(const jade_table& t, u32 pass, u32 level, const BandReader& in)
+PassTables TablesFor(const jade_table& t, u32 pass, u32 level, [[maybe_unused]] const BandReader& in,
+                     [[maybe_unused]] Coefficients& c)
 {
-    PassTables tables{t, {}, {{}, in.last, 0, t.signMagTable[0], t.dcBits, t.dcMask, t.dcTable, t.dcFlatTable,
-                                    u32(t.mulTable[129][0])}};
+    PassTables tables{t, {}, {}};
+    PassTables::Blocks& b = tables.blocks;
+#if defined(__arm__)
+    b.dcBits = t.dcBits, b.dcMask = t.dcMask;
+    b.last = in.last, b.codes = PackedCodes.word, b.at = c.at, b.one = 1;
+    b.bits = in.bits, b.spare = in.spare, b.next = in.next;
+#endif
     for (u32 head = 0; head < 8; ++head) {
-        tables.blocks.levels[head] = t.levelTable[pass][level][TypeOfHead[head]][0];
+        b.levels[head] = t.levelTable[pass][level][TypeOfHead[head]][0];
         tables.escapes[head] = &t.escapeTable[pass][level][TypeOfHead[head]];
     }
     // Level rows start 4 bytes into the table, which is word-aligned: a type's offset
     // from the first one is a multiple of 128, and a quarter of it that of its escapes.
-    tables.blocks.escapesLessLevels = reinterpret_cast<usize>(t.escapeTable[pass][level][0]) -
-                                      (reinterpret_cast<usize>(t.levelTable[pass][level][0][0]) >> 2);
+    b.escapesLessLevels = reinterpret_cast<usize>(t.escapeTable[pass][level][0]) -
+                          (reinterpret_cast<usize>(t.levelTable[pass][level][0][0]) >> 2);
+    b.signMag = t.signMagTable[0];
+    b.scaleShift = t.scaleShift;
+    b.dcTable = t.dcTable, b.dcFlatTable = t.dcFlatTable;
+    b.product0 = u32(t.mulTable[129][0]);
     return tables;
+}
+
+// The reader where a pass stopped: on the handheld its state lives in the pass's
+// tables while the blocks are decoded.
+void EndPass([[maybe_unused]] BandReader& in, [[maybe_unused]] const PassTables& pass)
+{
+#if defined(__arm__)
+    in.bits = pass.blocks.bits, in.spare = pass.blocks.spare, in.next = pass.blocks.next;
+#endif
 }
 
 // Chroma blocks, and Bayer pass-1 blocks, come in pairs that each cover 16 picture
@@ -1331,7 +1410,7 @@ void DecodeYuvBand(const jade_table& t, const u8* src, u8* y, u8* u, u8* v, s32 
     Coefficients c{};
 
     const s32 line = Planar ? viewWidth : 3 * viewWidth / 2;
-    const PassTables luma = TablesFor(t, 0, level, in);
+    PassTables luma = TablesFor(t, 0, level, in, c);
     u8* out = y;
 #if defined(__arm__)
     if (Planar && ((reinterpret_cast<usize>(y) | usize(line)) & 3) == 0) {
@@ -1349,7 +1428,8 @@ void DecodeYuvBand(const jade_table& t, const u8* src, u8* y, u8* u, u8* v, s32 
     // Interleaved, U sits in band lines 0 and 2 and V in lines 1 and 3.
     const s32 chromaLine = Planar ? viewWidth / 2 : line;
     const s32 secondLine = Planar ? chromaLine : 2 * chromaLine;
-    const PassTables chroma = TablesFor(t, 1, level, in);
+    EndPass(in, luma);
+    PassTables chroma = TablesFor(t, 1, level, in, c);
     // The blocks alternate between the two planes: `at` is the next block's place,
     // `other` the place of the one after it. (A counter and a pair indexed by its low
     // bit cost the handheld 0.4 instructions a pixel more: Jade 680/4 320x240 level 8
@@ -1391,7 +1471,7 @@ void DecompressBandBayer(const jade_table* table, const u8* src, u8* dst, s32 wi
     Coefficients& c = InRegister(block);
 
     // Pass 0: the green half, where row plus column is even, 8 columns a block.
-    const PassTables green = TablesFor(t, 0, level, in);
+    PassTables green = TablesFor(t, 0, level, in, c);
     u8* p = dst;
     // Counted by the address alone, as the planar luma loop is.
     for (u8* const end = dst + 8 * (width / 8); p < end; p += 8)
@@ -1399,7 +1479,8 @@ void DecompressBandBayer(const jade_table* table, const u8* src, u8* dst, s32 wi
 
     // Pass 1: the other half, a pair of blocks per 16 columns. The first fills the odd
     // columns of rows 0 and 2, the second the even columns of rows 1 and 3.
-    const PassTables other = TablesFor(t, 1, level, in);
+    EndPass(in, green);
+    PassTables other = TablesFor(t, 1, level, in, c);
     const s32 written = WrittenPairBlocks(width);
     // `top` is the next block's place, `later` the place of the one after it, as in
     // the YUV band's chroma loop (Jade 680/4 320x240 level 14 Bayer 22.20 instructions
