@@ -279,7 +279,6 @@ struct PassTables {
         const u8* levels[8];      // levelTable[p][q][type]
         usize escapesLessLevels;  // a type's escape rows less a quarter of its level rows' address
         const s8* signMag;        // signMagTable
-        u32 scaleShift;
         const s32* dcTable;
         const s32* dcFlatTable;
         u32 product0;  // mulTable[129][0], product 0 itself
@@ -1314,9 +1313,8 @@ __attribute__((always_inline)) inline void FillBlock(Target& out, u32 s)
 // Decodes one block and writes it through `out`.
 template <typename Target>
 DESKTOP_INLINE void DecodeBlock([[maybe_unused]] BandReader& in, const PassTables& pass, Coefficients& c,
-                                Target out)
+                                u32 shift, Target out)
 {
-    const u32 shift = pass.blocks.scaleShift;
 #if defined(__arm__)
     // The handheld's reader lives in the pass's tables.
     u32 base;
@@ -1374,7 +1372,6 @@ PassTables TablesFor(const jade_table& t, u32 pass, u32 level, [[maybe_unused]] 
     b.escapesLessLevels = reinterpret_cast<usize>(t.escapeTable[pass][level][0]) -
                           (reinterpret_cast<usize>(t.levelTable[pass][level][0][0]) >> 2);
     b.signMag = t.signMagTable[0];
-    b.scaleShift = t.scaleShift;
     b.dcTable = t.dcTable, b.dcFlatTable = t.dcFlatTable;
     b.product0 = u32(t.mulTable[129][0]);
     return tables;
@@ -1408,6 +1405,10 @@ void DecodeYuvBand(const jade_table& t, const u8* src, u8* y, u8* u, u8* v, s32 
     u32 level;
     BandReader in = StartBand(src, bandlength, level);
     Coefficients c{};
+    // Read once a band: read from the tables for each block, it was reloaded and
+    // spilled there (Jade 680/4 320x240 level 0 planar 27.53 instructions a pixel so,
+    // 27.34 now).
+    const u32 shift = t.scaleShift;
 
     const s32 line = Planar ? viewWidth : 3 * viewWidth / 2;
     PassTables luma = TablesFor(t, 0, level, in, c);
@@ -1417,11 +1418,11 @@ void DecodeYuvBand(const jade_table& t, const u8* src, u8* y, u8* u, u8* v, s32 
         // Counted by the address alone: a counter beside it lives on the stack (Jade
         // 680/4 320x240 level 14 planar 25.03 instructions a pixel with one, 24.84 without).
         for (u8* const end = y + 4 * (width / 4); out < end; out += 4)
-            DecodeBlock(in, luma, c, WordRows{out, line});
+            DecodeBlock(in, luma, c, shift, WordRows{out, line});
     } else
 #endif
     for (s32 n = 0; n < width / 4; ++n) {
-        DecodeBlock(in, luma, c, BlockRows<1, 0>(out, line));
+        DecodeBlock(in, luma, c, shift, BlockRows<1, 0>(out, line));
         out += Planar ? 4 : 6;
     }
 
@@ -1438,13 +1439,13 @@ void DecodeYuvBand(const jade_table& t, const u8* src, u8* y, u8* u, u8* v, s32 
     u8* other = Planar ? v : y + 4 + chromaLine;
     const s32 written = WrittenPairBlocks(width);
     for (s32 n = written; n > 0; --n) {
-        DecodeBlock(in, chroma, c, ChromaLines<Planar ? 2 : 6>{at, at + secondLine});
+        DecodeBlock(in, chroma, c, shift, ChromaLines<Planar ? 2 : 6>{at, at + secondLine});
         u8* const next = other;
         other = at + (Planar ? 8 : 24);
         at = next;
     }
     if (width / 8 > written)
-        DecodeBlock(in, chroma, c, Nowhere{});
+        DecodeBlock(in, chroma, c, shift, Nowhere{});
 }
 
 }  // namespace
@@ -1468,6 +1469,7 @@ void DecompressBandBayer(const jade_table* table, const u8* src, u8* dst, s32 wi
     BandReader in = StartBand(src, bandlength, level);
     const s32 w = view_width;
     Coefficients block{};
+    const u32 shift = t.scaleShift;
     Coefficients& c = InRegister(block);
 
     // Pass 0: the green half, where row plus column is even, 8 columns a block.
@@ -1475,7 +1477,7 @@ void DecompressBandBayer(const jade_table* table, const u8* src, u8* dst, s32 wi
     u8* p = dst;
     // Counted by the address alone, as the planar luma loop is.
     for (u8* const end = dst + 8 * (width / 8); p < end; p += 8)
-        DecodeBlock(in, green, c, BlockRows<2, 1>(p, w));
+        DecodeBlock(in, green, c, shift, BlockRows<2, 1>(p, w));
 
     // Pass 1: the other half, a pair of blocks per 16 columns. The first fills the odd
     // columns of rows 0 and 2, the second the even columns of rows 1 and 3.
@@ -1488,13 +1490,13 @@ void DecompressBandBayer(const jade_table* table, const u8* src, u8* dst, s32 wi
     u8* top = dst + 1;
     u8* later = dst + w;
     for (s32 n = written; n > 0; --n) {
-        DecodeBlock(in, other, c, BayerPairHalf{top, top + 2 * w});
+        DecodeBlock(in, other, c, shift, BayerPairHalf{top, top + 2 * w});
         u8* const next = later;
         later = top + 16;
         top = next;
     }
     if (width / 8 > written)
-        DecodeBlock(in, other, c, Nowhere{});
+        DecodeBlock(in, other, c, shift, Nowhere{});
 }
 
 }  // namespace jade
