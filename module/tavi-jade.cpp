@@ -167,19 +167,22 @@ static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__);
 // never reads past `last`, so a corrupt or truncated band cannot make it read outside
 // its bytes. Bits above the held ones are always zero. `next` never passes the end,
 // so one comparison with `last` tells whether two bytes are left.
-// The count is kept as `spare`, the held bits less 16: a drop then sets the sign that
-// the next refill tests, and the handheld tests it with no comparison.
+// The count is kept as `spare`, the held bits less 16, in the top byte: a drop then
+// sets the sign that the next refill tests, and the block decoder's instructions
+// subtract a code's length shifted up from its table word with no conversion.
 struct BandReader {
     const u8* next;
     const u8* last;  // the band's last byte; for an empty band, the byte before it
     u32 bits;
-    s32 spare;  // held bits - 16
+    s32 spare;  // (held bits - 16) << 24
 
-    BandReader(const u8* first, const u8* stop) : next(first), last(stop - 1), bits(0), spare(-16)
+    static constexpr s32 One = 1 << 24;  // one bit in `spare`
+
+    BandReader(const u8* first, const u8* stop) : next(first), last(stop - 1), bits(0), spare(-16 * One)
     {
         if ((reinterpret_cast<usize>(first) & 1) && first < stop) {
             bits = *next++;
-            spare = 8 - 16;
+            spare = (8 - 16) * One;
         }
     }
 
@@ -187,7 +190,7 @@ struct BandReader {
     {
         if (spare >= 0)
             return;
-        const u32 held = u32(spare + 16);
+        const u32 held = u32((spare >> 24) + 16);
         if (next < last) {
             u16 pair;
             __builtin_memcpy(&pair, __builtin_assume_aligned(next, 2), 2);
@@ -196,21 +199,12 @@ struct BandReader {
         } else if (next == last) {
             bits |= u32(*next++) << held;
         }
-        spare += 16;
+        spare += 16 * One;
     }
     void Drop(u32 count)
     {
         bits >>= count;
-        spare -= s32(count);
-    }
-    // Takes up where a copy of this reader stopped (`last` is the same): storing the
-    // unchanged end back cost a block two instructions more (Jade 680/4 320x240
-    // level 0 planar 31.11 a pixel so, 30.79 now; level 14 Bayer 22.41 and 22.20).
-    void Resume(const BandReader& copy)
-    {
-        next = copy.next;
-        bits = copy.bits;
-        spare = copy.spare;
+        spare -= s32(count) * One;
     }
 };
 #else
@@ -264,14 +258,31 @@ struct BandReader {
 // stream, rather than by the block type that they spell in reverse order.
 struct PassTables {
     const jade_table& t;
-    const u8* levels[8];                 // levelTable[p][q][type]
     const jade_escape (*escapes[8])[16];  // escapeTable[p][q][type]
-    // What the handheld's code loop reads on its rarer paths.
-    struct {
-        const u8* last;           // the band's last byte
+    // What a block's decoding reads; the handheld's block decoder finds each member by
+    // its offset from `levels`.
+    struct Blocks {
+#if defined(__arm__)
+        // The handheld's block decoder takes these nine words with one load multiple
+        // below `levels` and stores the reader's three back with one store multiple:
+        // what the code loop keeps in registers, and the reader for the pass.
+        u32 dcBits;
+        u32 dcMask;
+        const u8* last;  // the band's last byte
+        const u32* codes;
+        u32* at;  // the coefficients
+        u32 one;
+        u32 bits;
+        s32 spare;
+        const u8* next;
+#endif
+        const u8* levels[8];      // levelTable[p][q][type]
         usize escapesLessLevels;  // a type's escape rows less a quarter of its level rows' address
         const s8* signMag;        // signMagTable
-    } rare;
+        const s32* dcTable;
+        const s32* dcFlatTable;
+        u32 product0;  // mulTable[129][0], product 0 itself
+    } blocks;
 };
 
 // Escape: 3 code bits, a 4-bit run field, escBits magnitude bits and a sign bit.
@@ -327,30 +338,71 @@ struct Coefficients {
     u32& operator()(u32 v, u32 h) { return at[PositionOf.of[4 * v + h]]; }
 };
 
-// The AC codes of one block up to its end code, added into `at` by zigzag position;
-// `in` holds at least 16 bits on entry. Returns the positions that took a code.
 #if defined(__arm__)
-// The handheld's loop, in its own instructions: a register shift takes the low byte
-// of its count, so the code's word shifts the stream by its length with no mask, and
-// the count of held bits lives in the top byte of `spare`, where subtracting the
-// length sets the sign that asks for a refill. A level code takes 16 instructions
-// here, 21 as compiled from the portable loop. Measured with the ARM count: Jade
-// 680/4 320x240 level 0 planar takes 34.26 instructions a pixel with it, 34.95
-// without; level 14 Bayer 23.80 and 24.38 (and 23.22 since `one` holds the 1 that
+// The handheld decodes a block's DC, flat marker or type, AC codes and end code in its
+// own instructions, the reader's state in registers throughout; a block leaves at
+// least 16 bits held, as the code loop needs them, so its DC and head need no refill.
+// The state lives in the pass's tables, below `levels`: one load multiple brings in
+// the reader, the DC fields and the loop's constants, one store multiple puts the
+// reader back, and the block's positions and start come out in registers.
+// Measured with the ARM count: Jade 680/4 320x240 level 0 planar took 29.65
+// instructions a pixel with the head and end compiled (which stored and reloaded the
+// reader, converted its count and refilled it twice), 28.76 with them here, 28.20
+// with the load multiple of the reader and constants, 27.64 with the DC fields in it
+// and the positions and start out of memory; level 0 Bayer 26.48, 25.81, 25.47 and
+// 24.95.
+// In the code loop a register shift takes the low byte of its count, so the code's
+// word shifts the stream by its length with no mask, and the count of held bits lives
+// in the top byte of `spare`, where subtracting the length sets the sign that asks for
+// a refill. A level code takes 16 instructions here, 21 as compiled from the portable
+// loop (Jade 680/4 320x240 level 0 planar 34.26 instructions a pixel with it, 34.95
+// without; level 14 Bayer 23.80 and 24.38, and 23.22 since `one` holds the 1 that
 // marks a position; 21.58 and 21.52 since an escape masks its run field in place,
 // 21.32 since it adds its shifted value in one instruction).
-// `rare` points at PassTables::rare.
-__attribute__((always_inline)) inline u32 DecodeAcCodes(BandReader& in, const PassTables& pass, const u8* levels,
-                                                        const jade_escape (&)[16], u32 (&at)[16])
+// While the codes run, the block's DC waits in the top byte of `used`. Returns the
+// coefficients' positions (position 0 never), or 0 for a block without AC codes,
+// and sets `base`, every accumulator's start.
+using Blocks = PassTables::Blocks;
+static_assert(__builtin_offsetof(Blocks, levels) - __builtin_offsetof(Blocks, dcBits) == 9 * 4 &&
+              __builtin_offsetof(Blocks, next) - __builtin_offsetof(Blocks, dcBits) == 8 * 4);
+
+// A member's offset from `levels`, where the block decoder's pointer points.
+constexpr u32 Beyond(usize offset) { return u32(offset - __builtin_offsetof(Blocks, levels)); }
+
+__attribute__((always_inline)) inline u32 DecodeCodes(const PassTables& pass, u32& base)
 {
-    const void* const rare = &pass.rare;
-    u32 bits = in.bits;
-    s32 spare = in.spare << 24;
-    const u8* next = in.next;
-    u32 m = 0;
-    u32 used = 0;
-    u32 code, t1, t2;
+    using B = Blocks;
+    // Every register has its part, so that one load multiple brings in the state.
+    register const u8* const* blocks asm("ip") = pass.blocks.levels;
+    register u32 t1 asm("r0");
+    register u32 t2 asm("r1");
+    register const u8* last asm("r2");
+    register const u32* codes asm("r3");
+    register u32* at asm("r4");
+    register u32 one asm("r5");
+    register u32 bits asm("r6");
+    register s32 spare asm("r7");
+    register const u8* next asm("r8");
+    register u32 m asm("r9");
+    register u32 used asm("r10");
+    register u32 code asm("r11");
+    register const u8* levels asm("lr");
     asm volatile(
+        // The DC (dcBits in t1, dcMask in t2), then the flat marker "00" or the three
+        // bits of the block type.
+        "   ldmdb   %[blocks], {%[t1], %[t2], %[last], %[codes], %[at], %[one], %[bits], %[spare], %[next]}\n"
+        "   and     %[used], %[bits], %[t2]\n"
+        "   mov     %[bits], %[bits], lsr %[t1]\n"
+        "   sub     %[spare], %[spare], %[t1], lsl #24\n"
+        "   tst     %[bits], #3\n"
+        "   beq     7f\n"
+        "   and     %[t2], %[bits], #7\n"
+        "   ldr     %[levels], [%[blocks], %[t2], lsl #2]\n"
+        "   mov     %[bits], %[bits], lsr #3\n"
+        "   mov     %[used], %[used], lsl #24\n"
+        "   mov     %[m], #0\n"
+        "   subs    %[spare], %[spare], #0x3000000\n"
+        "   bmi     2f\n"
         "1:\n"
         "   and     %[t1], %[bits], #63\n"
         "   ldr     %[code], [%[codes], %[t1], lsl #2]\n"
@@ -372,33 +424,26 @@ __attribute__((always_inline)) inline u32 DecodeAcCodes(BandReader& in, const Pa
         // Fewer than 16 bits held: an aligned halfword while two bytes are left, then
         // the last byte, then nothing.
         "2:\n"
-        "   ldr     %[t1], [%[rare]]\n"
-        "   mov     %[t2], %[spare], asr #24\n"
-        "   add     %[t2], %[t2], #16\n"
         "   add     %[spare], %[spare], #0x10000000\n"
-        "   cmp     %[next], %[t1]\n"
-        "   bcs     6f\n"
-        "   ldrh    %[t1], [%[next]], #2\n"
-        "   orr     %[bits], %[bits], %[t1], lsl %[t2]\n"
-        "   b       1b\n"
-        "6:\n"
-        "   bne     1b\n"
-        "   ldrb    %[t1], [%[next]], #1\n"
-        "   orr     %[bits], %[bits], %[t1], lsl %[t2]\n"
+        "   mov     %[t2], %[spare], lsr #24\n"
+        "   cmp     %[next], %[last]\n"
+        "   ldrcch  %[t1], [%[next]], #2\n"
+        "   ldreqb  %[t1], [%[next]], #1\n"
+        "   orrls   %[bits], %[bits], %[t1], lsl %[t2]\n"
         "   b       1b\n"
         "3:\n"
         "   cmp     %[code], #0x2000000\n"
         "   bcs     5f\n"
         // An escape: a 4-bit run, the position's escBits of magnitude, a sign bit.
-        "   and     %[t1], %[bits], #0x78\n"
+        // The bits above the run field only carry into bits of m that the mask clears.
         "   add     %[m], %[m], #1\n"
-        "   add     %[m], %[m], %[t1], lsr #3\n"
+        "   add     %[m], %[m], %[bits], lsr #3\n"
         "   ands    %[m], %[m], #15\n"
         "   beq     4f\n"
         "   mov     %[t1], %[bits], lsl #17\n"
-        "   ldr     %[code], [%[rare], #8]\n"
+        "   ldr     %[code], [%[blocks], %[signMag]]\n"
         "   add     %[code], %[code], %[t1], lsr #24\n"
-        "   ldr     %[t2], [%[rare], #4]\n"
+        "   ldr     %[t2], [%[blocks], %[escapes]]\n"
         "   add     %[t2], %[t2], %[levels], lsr #2\n"
         "   add     %[t2], %[t2], %[m], lsl #1\n"
         "   ldrb    %[t1], [%[t2]]\n"
@@ -423,19 +468,53 @@ __attribute__((always_inline)) inline u32 DecodeAcCodes(BandReader& in, const Pa
         "   subs    %[spare], %[spare], #0x10000000\n"
         "   bpl     1b\n"
         "   b       2b\n"
-        // The end of the block.
+        // The end of the block: its start from the DC.
         "5:\n"
+        "   ldr     %[t1], [%[blocks], %[dcTable]]\n"
+        "   mov     %[t2], %[used], lsr #24\n"
+        "   ldr     %[code], [%[t1], %[t2], lsl #2]\n"
+        "   bic     %[used], %[used], #0xff000000\n"
+        "   tst     %[used], #1\n"
+        "   beq     8f\n"
+        // Codes that landed on position 0 (only after runs that wrap) add their sum
+        // times product 0 to every accumulator, wrapping as the table's additions would.
+        "   ldr     %[t1], [%[blocks], %[product0]]\n"
+        "   ldr     %[t2], [%[at]]\n"
+        "   mla     %[code], %[t1], %[t2], %[code]\n"
+        "   mov     %[t1], #0\n"
+        "   str     %[t1], [%[at]]\n"
+        "   bic     %[used], %[used], #1\n"
+        "   b       8f\n"
+        // A flat block: every accumulator from the DC.
+        "7:\n"
+        "   ldr     %[t1], [%[blocks], %[dcFlatTable]]\n"
+        "   ldr     %[code], [%[t1], %[used], lsl #2]\n"
+        "   mov     %[used], #0\n"
+        // Both end with two bits, and a refill if fewer than 16 are left.
+        "8:\n"
         "   mov     %[bits], %[bits], lsr #2\n"
-        "   sub     %[spare], %[spare], #0x2000000\n"
-        : [bits] "+r"(bits), [spare] "+r"(spare), [next] "+r"(next), [m] "+r"(m), [used] "+r"(used),
-          [code] "=&r"(code), [t1] "=&r"(t1), [t2] "=&r"(t2)
-        : [codes] "r"(PackedCodes.word), [levels] "r"(levels), [at] "r"(at), [rare] "r"(rare), [one] "r"(1u)
+        "   subs    %[spare], %[spare], #0x2000000\n"
+        "   bpl     9f\n"
+        "   add     %[spare], %[spare], #0x10000000\n"
+        "   mov     %[t2], %[spare], lsr #24\n"
+        "   cmp     %[next], %[last]\n"
+        "   ldrcch  %[t1], [%[next]], #2\n"
+        "   ldreqb  %[t1], [%[next]], #1\n"
+        "   orrls   %[bits], %[bits], %[t1], lsl %[t2]\n"
+        "9:\n"
+        "   stmdb   %[blocks], {%[bits], %[spare], %[next]}\n"
+        : [t1] "=&r"(t1), [t2] "=&r"(t2), [last] "=&r"(last), [codes] "=&r"(codes), [at] "=&r"(at),
+          [one] "=&r"(one), [bits] "=&r"(bits), [spare] "=&r"(spare), [next] "=&r"(next), [m] "=&r"(m),
+          [used] "=&r"(used), [code] "=&r"(code), [levels] "=&r"(levels)
+        : [blocks] "r"(blocks), [escapes] "i"(Beyond(__builtin_offsetof(B, escapesLessLevels))),
+          [signMag] "i"(Beyond(__builtin_offsetof(B, signMag))), [dcTable] "i"(Beyond(__builtin_offsetof(B, dcTable))),
+          [dcFlatTable] "i"(Beyond(__builtin_offsetof(B, dcFlatTable))),
+          [product0] "i"(Beyond(__builtin_offsetof(B, product0)))
         : "cc", "memory");
-    in.bits = bits;
-    in.spare = spare >> 24;
-    in.next = next;
+    base = code;
     return used;
 }
+
 #else
 // The desktop's loop takes two level codes a lookup where they follow each other, by
 // the next twelve bits, which hold any two level codes (at most six bits each). A word
@@ -525,7 +604,6 @@ __attribute__((always_inline)) inline u32 DecodeAcCodes(BandReader& in, const Pa
     }
     return used;
 }
-#endif
 
 // Decodes one block's DC and AC codes. Returns false for a flat block, whose every
 // accumulator is `base`; otherwise `c` holds the coefficients. The coefficients start zero,
@@ -552,7 +630,7 @@ __attribute__((always_inline)) inline bool DecodeCoefficients(BandReader& reader
     // the compiler would keep of the address. Measured with the ARM count (short form):
     // Jade 680/4 320x240 level 14 Bayer takes 24.27 instructions a pixel with it, 24.56
     // without.
-    const u8* levels = pass.levels[head & 7];
+    const u8* levels = pass.blocks.levels[head & 7];
     asm("" : "+r"(levels));
     in.Refill();
     const u32 used = DecodeAcCodes(in, pass, levels, *pass.escapes[head & 7], c.at);
@@ -569,6 +647,8 @@ __attribute__((always_inline)) inline bool DecodeCoefficients(BandReader& reader
     c.used = used & ~1u;
     return true;
 }
+
+#endif
 
 // A value as a sample: below 0 gives 0 and above 255 gives 255. Only the low byte of
 // the result is stored.
@@ -861,6 +941,14 @@ __attribute__((always_inline)) inline void WriteRowsInAssembly(u32 base, const u
                  : "r"(second)                                                                \
                  : "memory")
 
+// A word row of four alike samples takes two instructions to spread the sample, where
+// the row pass's packing takes three (Jade 680/4 320x240 level 0 planar 27.64
+// instructions a pixel so, 27.53 now; level 8 planar 26.05 now).
+#define JADE_WORD_ALIKE(a)                                                                    \
+    "   orr     " a ", " a ", " a ", lsl #8\n"                                                \
+    "   orr     " a ", " a ", " a ", lsl #16\n"                                               \
+    "   str     " a ", [r9], r10\n"
+
 template <RowLayout Layout>
 __attribute__((always_inline)) inline void PutRowsAlike(u32 v0, u32 v1, u32 v2, u32 v3, u8* first,
                                                         usize secondOrStride)
@@ -872,7 +960,10 @@ __attribute__((always_inline)) inline void PutRowsAlike(u32 v0, u32 v1, u32 v2, 
     register u8* a asm("r9") = first;
     register usize second asm("r10") = secondOrStride;
     if constexpr (Layout == RowLayout::Word)
-        JADE_ALIKE_ASM(Word);
+        asm volatile(JADE_WORD_ALIKE("r0") JADE_WORD_ALIKE("r1") JADE_WORD_ALIKE("r2") JADE_WORD_ALIKE("r3")
+                     : "+r"(r0), "+r"(r1), "+r"(r2), "+r"(r3), "+r"(a)
+                     : "r"(second)
+                     : "memory");
     else if constexpr (Layout == RowLayout::Bytes)
         JADE_ALIKE_ASM(Bytes);
     else if constexpr (Layout == RowLayout::Green)
@@ -937,11 +1028,9 @@ inline void ClearCoefficients(u32 (&at)[16])
 }
 
 template <u32 Right, typename Target>
-void WriteUpTo(Coefficients& c, u32 shift, Target& out)
+void WriteUpTo(Coefficients& c, u32 used, u32 base, u32 shift, Target& out)
 {
     const Basis k = BasisInRegisters();
-    const u32 used = c.used;
-    const u32 base = c.base;
     u32 sums[4][4];  // [block row][h]; only h <= Right is written or read
     // With three or four columns present, clearing all sixteen coefficients at once
     // takes fewer instructions than clearing each column's. Measured with the ARM
@@ -1010,19 +1099,19 @@ void WriteUpTo(Coefficients& c, u32 shift, Target& out)
 
 // Turns the coefficients into samples and hands each to `out.Put(row, column, sample)`;
 // the coefficients come back zero. The columns of coefficients go first, so that each block
-// row's samples come out together. `used` is not zero here.
+// row's samples come out together. `used` (the positions present) is not zero here;
+// every accumulator starts at `base`.
 template <typename Target>
-void WriteSamples(Coefficients& c, u32 shift, Target& out)
+void WriteSamples(Coefficients& c, u32 used, u32 base, u32 shift, Target& out)
 {
-    const u32 used = c.used;
     if (used & ColumnBits(3))
-        WriteUpTo<3>(c, shift, out);
+        WriteUpTo<3>(c, used, base, shift, out);
     else if (used & ColumnBits(2))
-        WriteUpTo<2>(c, shift, out);
+        WriteUpTo<2>(c, used, base, shift, out);
     else if (used & ColumnBits(1))
-        WriteUpTo<1>(c, shift, out);
+        WriteUpTo<1>(c, used, base, shift, out);
     else
-        WriteUpTo<0>(c, shift, out);
+        WriteUpTo<0>(c, used, base, shift, out);
 }
 #endif
 
@@ -1198,7 +1287,23 @@ __attribute__((always_inline)) inline void FillBlock(Target& out, u32 s)
 {
 #if defined(__arm__)
     if constexpr (requires { Target::Layout; }) {
-        PutRowsAlike<Target::Layout>(s, s, s, s, out.RowFirst(), out.RowSecond());
+        if constexpr (Target::Layout == RowLayout::Word) {
+            // One word, spread once, for all four rows.
+            register u32 word asm("r0") = s;
+            register u8* a asm("r9") = out.RowFirst();
+            register usize stride asm("r10") = out.RowSecond();
+            asm volatile("   orr     r0, r0, r0, lsl #8\n"
+                         "   orr     r0, r0, r0, lsl #16\n"
+                         "   str     r0, [r9], r10\n"
+                         "   str     r0, [r9], r10\n"
+                         "   str     r0, [r9], r10\n"
+                         "   str     r0, [r9], r10\n"
+                         : "+r"(word), "+r"(a)
+                         : "r"(stride)
+                         : "memory");
+        } else {
+            PutRowsAlike<Target::Layout>(s, s, s, s, out.RowFirst(), out.RowSecond());
+        }
         return;
     }
 #endif
@@ -1207,12 +1312,27 @@ __attribute__((always_inline)) inline void FillBlock(Target& out, u32 s)
 
 // Decodes one block and writes it through `out`.
 template <typename Target>
-DESKTOP_INLINE void DecodeBlock(BandReader& in, const PassTables& pass, Coefficients& c, Target out)
+DESKTOP_INLINE void DecodeBlock([[maybe_unused]] BandReader& in, const PassTables& pass, Coefficients& c,
+                                u32 shift, Target out)
 {
-    if (DecodeCoefficients(in, pass, c) && c.used != 0)
-        WriteSamples(c, pass.t.scaleShift, out);
+#if defined(__arm__)
+    // The handheld's reader lives in the pass's tables.
+    u32 base;
+    if (const u32 used = DecodeCodes(pass, base))
+        WriteSamples(c, used, base, shift, out);
     else
-        FillBlock(out, Sample(c.base, pass.t.scaleShift));
+        FillBlock(out, Sample(base, shift));
+#else
+    if (DecodeCoefficients(in, pass, c) && c.used != 0) {
+#if TAVIX_DESKTOP_SIMD
+        WriteSamples(c, shift, out);
+#else
+        WriteSamples(c, c.used, c.base, shift, out);
+#endif
+    } else {
+        FillBlock(out, Sample(c.base, shift));
+    }
+#endif
 }
 
 // Starts the reader at the band's byte 1 and takes the quantizer level.
@@ -1222,6 +1342,10 @@ BandReader StartBand(const u8* src, s32 bandlength, u32& level)
     in.Refill();
     level = in.bits & 15;
     in.Drop(4);
+#if defined(__arm__)
+    // The handheld's blocks start with at least 16 bits held, as each leaves them.
+    in.Refill();
+#endif
     return in;
 }
 
@@ -1229,18 +1353,37 @@ BandReader StartBand(const u8* src, s32 bandlength, u32& level)
 // bit 2. Both flat-marker bits 0 leave no type; those entries are never read.
 constexpr u8 TypeOfHead[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
-PassTables TablesFor(const jade_table& t, u32 pass, u32 level, const BandReader& in)
+PassTables TablesFor(const jade_table& t, u32 pass, u32 level, [[maybe_unused]] const BandReader& in,
+                     [[maybe_unused]] Coefficients& c)
 {
-    PassTables tables{t, {}, {}, {in.last, 0, t.signMagTable[0]}};
+    PassTables tables{t, {}, {}};
+    PassTables::Blocks& b = tables.blocks;
+#if defined(__arm__)
+    b.dcBits = t.dcBits, b.dcMask = t.dcMask;
+    b.last = in.last, b.codes = PackedCodes.word, b.at = c.at, b.one = 1;
+    b.bits = in.bits, b.spare = in.spare, b.next = in.next;
+#endif
     for (u32 head = 0; head < 8; ++head) {
-        tables.levels[head] = t.levelTable[pass][level][TypeOfHead[head]][0];
+        b.levels[head] = t.levelTable[pass][level][TypeOfHead[head]][0];
         tables.escapes[head] = &t.escapeTable[pass][level][TypeOfHead[head]];
     }
     // Level rows start 4 bytes into the table, which is word-aligned: a type's offset
     // from the first one is a multiple of 128, and a quarter of it that of its escapes.
-    tables.rare.escapesLessLevels = reinterpret_cast<usize>(t.escapeTable[pass][level][0]) -
-                               (reinterpret_cast<usize>(t.levelTable[pass][level][0][0]) >> 2);
+    b.escapesLessLevels = reinterpret_cast<usize>(t.escapeTable[pass][level][0]) -
+                          (reinterpret_cast<usize>(t.levelTable[pass][level][0][0]) >> 2);
+    b.signMag = t.signMagTable[0];
+    b.dcTable = t.dcTable, b.dcFlatTable = t.dcFlatTable;
+    b.product0 = u32(t.mulTable[129][0]);
     return tables;
+}
+
+// The reader where a pass stopped: on the handheld its state lives in the pass's
+// tables while the blocks are decoded.
+void EndPass([[maybe_unused]] BandReader& in, [[maybe_unused]] const PassTables& pass)
+{
+#if defined(__arm__)
+    in.bits = pass.blocks.bits, in.spare = pass.blocks.spare, in.next = pass.blocks.next;
+#endif
 }
 
 // Chroma blocks, and Bayer pass-1 blocks, come in pairs that each cover 16 picture
@@ -1262,27 +1405,32 @@ void DecodeYuvBand(const jade_table& t, const u8* src, u8* y, u8* u, u8* v, s32 
     u32 level;
     BandReader in = StartBand(src, bandlength, level);
     Coefficients c{};
+    // Read once a band: read from the tables for each block, it was reloaded and
+    // spilled there (Jade 680/4 320x240 level 0 planar 27.53 instructions a pixel so,
+    // 27.34 now).
+    const u32 shift = t.scaleShift;
 
     const s32 line = Planar ? viewWidth : 3 * viewWidth / 2;
-    const PassTables luma = TablesFor(t, 0, level, in);
+    PassTables luma = TablesFor(t, 0, level, in, c);
     u8* out = y;
 #if defined(__arm__)
     if (Planar && ((reinterpret_cast<usize>(y) | usize(line)) & 3) == 0) {
         // Counted by the address alone: a counter beside it lives on the stack (Jade
         // 680/4 320x240 level 14 planar 25.03 instructions a pixel with one, 24.84 without).
         for (u8* const end = y + 4 * (width / 4); out < end; out += 4)
-            DecodeBlock(in, luma, c, WordRows{out, line});
+            DecodeBlock(in, luma, c, shift, WordRows{out, line});
     } else
 #endif
     for (s32 n = 0; n < width / 4; ++n) {
-        DecodeBlock(in, luma, c, BlockRows<1, 0>(out, line));
+        DecodeBlock(in, luma, c, shift, BlockRows<1, 0>(out, line));
         out += Planar ? 4 : 6;
     }
 
     // Interleaved, U sits in band lines 0 and 2 and V in lines 1 and 3.
     const s32 chromaLine = Planar ? viewWidth / 2 : line;
     const s32 secondLine = Planar ? chromaLine : 2 * chromaLine;
-    const PassTables chroma = TablesFor(t, 1, level, in);
+    EndPass(in, luma);
+    PassTables chroma = TablesFor(t, 1, level, in, c);
     // The blocks alternate between the two planes: `at` is the next block's place,
     // `other` the place of the one after it. (A counter and a pair indexed by its low
     // bit cost the handheld 0.4 instructions a pixel more: Jade 680/4 320x240 level 8
@@ -1291,13 +1439,13 @@ void DecodeYuvBand(const jade_table& t, const u8* src, u8* y, u8* u, u8* v, s32 
     u8* other = Planar ? v : y + 4 + chromaLine;
     const s32 written = WrittenPairBlocks(width);
     for (s32 n = written; n > 0; --n) {
-        DecodeBlock(in, chroma, c, ChromaLines<Planar ? 2 : 6>{at, at + secondLine});
+        DecodeBlock(in, chroma, c, shift, ChromaLines<Planar ? 2 : 6>{at, at + secondLine});
         u8* const next = other;
         other = at + (Planar ? 8 : 24);
         at = next;
     }
     if (width / 8 > written)
-        DecodeBlock(in, chroma, c, Nowhere{});
+        DecodeBlock(in, chroma, c, shift, Nowhere{});
 }
 
 }  // namespace
@@ -1321,18 +1469,20 @@ void DecompressBandBayer(const jade_table* table, const u8* src, u8* dst, s32 wi
     BandReader in = StartBand(src, bandlength, level);
     const s32 w = view_width;
     Coefficients block{};
+    const u32 shift = t.scaleShift;
     Coefficients& c = InRegister(block);
 
     // Pass 0: the green half, where row plus column is even, 8 columns a block.
-    const PassTables green = TablesFor(t, 0, level, in);
+    PassTables green = TablesFor(t, 0, level, in, c);
     u8* p = dst;
     // Counted by the address alone, as the planar luma loop is.
     for (u8* const end = dst + 8 * (width / 8); p < end; p += 8)
-        DecodeBlock(in, green, c, BlockRows<2, 1>(p, w));
+        DecodeBlock(in, green, c, shift, BlockRows<2, 1>(p, w));
 
     // Pass 1: the other half, a pair of blocks per 16 columns. The first fills the odd
     // columns of rows 0 and 2, the second the even columns of rows 1 and 3.
-    const PassTables other = TablesFor(t, 1, level, in);
+    EndPass(in, green);
+    PassTables other = TablesFor(t, 1, level, in, c);
     const s32 written = WrittenPairBlocks(width);
     // `top` is the next block's place, `later` the place of the one after it, as in
     // the YUV band's chroma loop (Jade 680/4 320x240 level 14 Bayer 22.20 instructions
@@ -1340,13 +1490,13 @@ void DecompressBandBayer(const jade_table* table, const u8* src, u8* dst, s32 wi
     u8* top = dst + 1;
     u8* later = dst + w;
     for (s32 n = written; n > 0; --n) {
-        DecodeBlock(in, other, c, BayerPairHalf{top, top + 2 * w});
+        DecodeBlock(in, other, c, shift, BayerPairHalf{top, top + 2 * w});
         u8* const next = later;
         later = top + 16;
         top = next;
     }
     if (width / 8 > written)
-        DecodeBlock(in, other, c, Nowhere{});
+        DecodeBlock(in, other, c, shift, Nowhere{});
 }
 
 }  // namespace jade
