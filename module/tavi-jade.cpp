@@ -694,9 +694,13 @@ __attribute__((always_inline)) inline void WriteColumnsTogether(const Basis& k, 
     const SignedLanes y2 = SignedLanes(even1 - odd1) >> by, y3 = SignedLanes(even0 - odd0) >> by;
     const Bytes samples = __builtin_ia32_packuswb128(__builtin_ia32_packssdw128(y0, y1),
                                                      __builtin_ia32_packssdw128(y2, y3));
-    u8 bytes[16];
-    __builtin_memcpy(bytes, &samples, sizeof bytes);
-    out.PutAll(bytes);
+    if constexpr (requires { out.PutLanes(samples); }) {
+        out.PutLanes(samples);
+    } else {
+        u8 bytes[16];
+        __builtin_memcpy(bytes, &samples, sizeof bytes);
+        out.PutAll(bytes);
+    }
 }
 
 
@@ -1169,6 +1173,37 @@ struct BlockRows {
     }
 };
 
+#if TAVIX_DESKTOP_SIMD
+// Where a luma block goes on the desktop: four rows of four bytes, a line apart. The
+// rows are found from the first one and the line length, which stay in registers
+// (four row addresses were kept on the stack and stepped there block by block), and
+// each row is a 4-byte store straight from its lane, not a loop over the rows through
+// a copy on the stack. Jade 680/4 640x480 level 0 planar under callgrind: 9.21M
+// instructions and 61.5k mispredicted branches a frame with BlockRows, 8.70M and 48.0k
+// so (the row loop's exit mispredicted in one block of four).
+struct LumaRows {
+    u8* at;
+    s32 stride;
+
+    void PutLanes(Bytes samples)
+    {
+        const Lanes rows = Lanes(samples);
+#pragma GCC unroll 4
+        for (u32 r = 0; r < 4; ++r) {
+            const u32 row = rows[r];
+            __builtin_memcpy(at + s32(r) * stride, &row, 4);
+        }
+    }
+    void Fill(u8 s)
+    {
+        const u32 word = s * 0x01010101u;
+#pragma GCC unroll 4
+        for (u32 r = 0; r < 4; ++r)
+            __builtin_memcpy(at + s32(r) * stride, &word, 4);
+    }
+};
+#endif
+
 #if defined(__arm__)
 // Where a planar luma block goes on the handheld when its rows are word-aligned (the
 // band's start and line length multiples of 4): a row of samples packed into one word
@@ -1230,6 +1265,25 @@ struct ChromaLines {
             PutEach(*this, s);
         }
     }
+#if TAVIX_DESKTOP_SIMD
+    // Planar, the interleave as one byte unpack of the block rows 0 and 3 against rows
+    // 1 and 2, placed by two lane shuffles: the byte shuffle of PutAll has no SSE2
+    // instruction and was built from sixteen byte loads through the stack (Jade 680/4
+    // 640x480 level 0 planar under callgrind: 8.70M instructions a frame so, 8.38M now).
+    void PutLanes(Bytes samples)
+        requires(PairStep == 2)
+    {
+        const Lanes rows = Lanes(samples);
+        const Bytes rows03 = Bytes(__builtin_shufflevector(rows, rows, 0, 3, 0, 3));
+        const Bytes rows12 = Bytes(__builtin_shufflevector(rows, rows, 1, 2, 1, 2));
+        using Lines = unsigned long long __attribute__((vector_size(16)));
+        const Lines lines = Lines(__builtin_shufflevector(rows03, rows12, 0, 16, 1, 17, 2, 18, 3, 19,  //
+                                                            4, 20, 5, 21, 6, 22, 7, 23));
+        const unsigned long long firstLine = lines[0], secondLine = lines[1];
+        __builtin_memcpy(first, &firstLine, 8);
+        __builtin_memcpy(second, &secondLine, 8);
+    }
+#endif
     void Fill(u8 s)
     {
 #pragma GCC unroll 16
@@ -1422,7 +1476,11 @@ void DecodeYuvBand(const jade_table& t, const u8* src, u8* y, u8* u, u8* v, s32 
     } else
 #endif
     for (s32 n = 0; n < width / 4; ++n) {
+#if TAVIX_DESKTOP_SIMD
+        DecodeBlock(in, luma, c, shift, LumaRows{out, line});
+#else
         DecodeBlock(in, luma, c, shift, BlockRows<1, 0>(out, line));
+#endif
         out += Planar ? 4 : 6;
     }
 
