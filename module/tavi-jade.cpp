@@ -670,25 +670,48 @@ using Bytes = char __attribute__((vector_size(16)));
 // the compiler's two 64-bit multiplies with their shuffles take seven instructions.
 // The constants fit 16 bits, so with x = 2^16 xh + xl the product is xl k plus xh k
 // moved up 16 bits: one 16-bit multiply gives the low halves of xl k and xh k, one the
-// high half of xl k, and a shift and an add put them together.
+// high half of xl k, and a shift and an add put them together. Products that are
+// summed share the shift.
 using Halves = s16 __attribute__((vector_size(16)));
 static_assert(tavi::BasisEven < 65536 && tavi::BasisHigh < 65536 && tavi::BasisLow < 65536);
 
-inline Lanes Times(Lanes x, u32 k)
+inline Lanes LowProducts(Lanes x, Halves k) { return Lanes(Halves(x) * k); }
+inline Lanes HighHalves(Lanes x, Halves k) { return Lanes(__builtin_ia32_pmulhuw128(Halves(x), k)); }
+inline Lanes Times(Lanes x, Halves k) { return LowProducts(x, k) + (HighHalves(x, k) << 16); }
+// x k + y j, and x k - y j.
+inline Lanes TimesPlus(Lanes x, Halves k, Lanes y, Halves j)
 {
-    const Halves h = Halves(x);
-    const Halves kk = Halves{} + s16(k);
-    return Lanes(h * kk) + (Lanes(__builtin_ia32_pmulhuw128(h, kk)) << 16);
+    return LowProducts(x, k) + LowProducts(y, j) + ((HighHalves(x, k) + HighHalves(y, j)) << 16);
+}
+inline Lanes TimesMinus(Lanes x, Halves k, Lanes y, Halves j)
+{
+    return LowProducts(x, k) - LowProducts(y, j) + ((HighHalves(x, k) - HighHalves(y, j)) << 16);
+}
+
+// The basis constants in every 16-bit lane, for Times. Hidden from the compiler, which
+// otherwise spells a multiply by 98 or 237 out in shifts and adds; the handheld's
+// Basis, held in general registers, was moved and spread into vectors again for every
+// block. Jade 680/4 640x480 level 0 planar under callgrind: 8.38M instructions a frame
+// with Basis, 8.48M with the constants in sight, 8.25M so.
+struct BasisLanes {
+    Halves k0, k1, k2;
+};
+
+__attribute__((always_inline)) inline BasisLanes BasisInVectors()
+{
+    BasisLanes k{Halves{} + s16(tavi::BasisEven), Halves{} + s16(tavi::BasisHigh), Halves{} + s16(tavi::BasisLow)};
+    asm("" : "+x"(k.k0), "+x"(k.k1), "+x"(k.k2));
+    return k;
 }
 
 template <typename Target>
-__attribute__((always_inline)) inline void WriteColumnsTogether(const Basis& k, u32 base, const Lanes (&t)[4],
-                                                                u32 shift, Target& out)
+__attribute__((always_inline)) inline void WriteColumnsTogether(const BasisLanes& k, u32 base,
+                                                                const Lanes (&t)[4], u32 shift, Target& out)
 {
     const Lanes even0 = base + Times(t[0] + t[2], k.k0);
     const Lanes even1 = base + Times(t[0] - t[2], k.k0);
-    const Lanes odd0 = Times(t[1], k.k1) + Times(t[3], k.k2);
-    const Lanes odd1 = Times(t[1], k.k2) - Times(t[3], k.k1);
+    const Lanes odd0 = TimesPlus(t[1], k.k1, t[3], k.k2);
+    const Lanes odd1 = TimesMinus(t[1], k.k2, t[3], k.k1);
     const s32 by = s32(shift);
     const SignedLanes y0 = SignedLanes(even0 + odd0) >> by, y1 = SignedLanes(even1 + odd1) >> by;
     const SignedLanes y2 = SignedLanes(even1 - odd1) >> by, y3 = SignedLanes(even0 - odd0) >> by;
@@ -709,7 +732,7 @@ __attribute__((always_inline)) inline void WriteColumnsTogether(const Basis& k, 
 template <typename Target>
 __attribute__((always_inline)) inline void WriteSamples(Coefficients& c, u32 shift, Target& out)
 {
-    const Basis k = BasisInRegisters();
+    const BasisLanes k = BasisInVectors();
     // Pass along the rows of coefficients, all four rows at once, a row in each lane:
     // the columns of coefficients, as stored, give lane v the horizontal basis sum of
     // row v at block column x in t[x]. Every row takes the whole pass, zero or not:
@@ -719,8 +742,8 @@ __attribute__((always_inline)) inline void WriteSamples(Coefficients& c, u32 shi
     __builtin_memcpy(column, c.at, sizeof column);
     const Lanes even0 = Times(column[0] + column[2], k.k0);
     const Lanes even1 = Times(column[0] - column[2], k.k0);
-    const Lanes odd0 = Times(column[1], k.k1) + Times(column[3], k.k2);
-    const Lanes odd1 = Times(column[1], k.k2) - Times(column[3], k.k1);
+    const Lanes odd0 = TimesPlus(column[1], k.k1, column[3], k.k2);
+    const Lanes odd1 = TimesMinus(column[1], k.k2, column[3], k.k1);
     const Lanes t0 = even0 + odd0, t1 = even1 + odd1, t2 = even1 - odd1, t3 = even0 - odd0;
     // Transposed: rows[v] holds row v's sums at the four block columns.
     const Lanes t01low = __builtin_shufflevector(t0, t1, 0, 4, 1, 5);
