@@ -564,6 +564,13 @@ constexpr StoredPositions StorePositions()
 constexpr StoredPositions Stored = StorePositions();
 static_assert(Stored.at[0] == 0);
 
+// Whether the code loop keeps `used`, the positions that hold coefficients. The plain
+// pass leaves out the columns that it finds empty; the SSE2 pass takes every block
+// whole and a block left with no coefficient gives the same samples through it, so the
+// desktop keeps no such record (Jade 680/4 640x480 level 0 planar under callgrind:
+// 8.25M instructions a frame with it, 7.69M without).
+constexpr bool TracksUsed = !TAVIX_DESKTOP_SIMD;
+
 __attribute__((always_inline)) inline u32 DecodeAcCodes(BandReader& in, const PassTables& pass, const u8* levels,
                                                         const jade_escape (&escapes)[16], u32 (&at)[16])
 {
@@ -582,7 +589,8 @@ __attribute__((always_inline)) inline u32 DecodeAcCodes(BandReader& in, const Pa
             at[Stored.at[m1]] += levels[(pair >> 16 & 127) + m1] - 128u;
             const u32 second = u32(s32(pair) >> 31);
             at[Stored.at[m2]] += (levels[(pair >> 24 & 127) + m2] - 128u) & second;
-            used |= 1u << m1 | 1u << m2;
+            if constexpr (TracksUsed)
+                used |= 1u << m1 | 1u << m2;
             m = m2;
             continue;
         }
@@ -599,7 +607,8 @@ __attribute__((always_inline)) inline u32 DecodeAcCodes(BandReader& in, const Pa
         const jade_escape& escape = escapes[m];
         const s32 value = signMag[escape[escBits]][bits >> 7 & 255];
         at[Stored.at[m]] += (((u32(value) << escape[escShift]) + 128) & 255) - 128;
-        used |= 1u << m;
+        if constexpr (TracksUsed)
+            used |= 1u << m;
         in.Drop(escape[escBits] + EscapeFixedBits);
     }
     return used;
@@ -639,7 +648,7 @@ __attribute__((always_inline)) inline bool DecodeCoefficients(BandReader& reader
     // after runs that wrap) add their sum times it to every accumulator, wrapping as
     // the table's additions would.
     u32 base = u32(t.dcTable[dc]);
-    if (used & 1) {
+    if (!TracksUsed || (used & 1)) {
         base += c.at[0] * u32(t.mulTable[129][0]);
         c.at[0] = 0;
     }
@@ -1400,10 +1409,11 @@ DESKTOP_INLINE void DecodeBlock([[maybe_unused]] BandReader& in, const PassTable
     else
         FillBlock(out, Sample(base, shift));
 #else
-    if (DecodeCoefficients(in, pass, c) && c.used != 0) {
 #if TAVIX_DESKTOP_SIMD
+    if (DecodeCoefficients(in, pass, c)) {
         WriteSamples(c, shift, out);
 #else
+    if (DecodeCoefficients(in, pass, c) && c.used != 0) {
         WriteSamples(c, c.used, c.base, shift, out);
 #endif
     } else {
