@@ -545,6 +545,15 @@ constexpr PairCodeTable PairCodes()
 
 constexpr PairCodeTable PairedCodes = PairCodes();
 
+constexpr bool OnlyEndHasTwoZeroBits()
+{
+    for (u32 index = 0; index < 64; ++index)
+        if (table.entry[index].kind != CodeLevel && (table.entry[index].kind == CodeEnd) != ((index & 3) == 0))
+            return false;
+    return true;
+}
+static_assert(OnlyEndHasTwoZeroBits());
+
 // Where the coefficient of zigzag position m is kept. The desktop's SSE2 pass keeps
 // column h of frequencies in words 4h to 4h+3, so that four vector loads bring in the
 // columns; `Coefficients::operator()` and the plain pass keep them by position. Either
@@ -594,8 +603,11 @@ __attribute__((always_inline)) inline u32 DecodeAcCodes(BandReader& in, const Pa
             m = m2;
             continue;
         }
-        const u32 code = PackedCodes.word[bits & 63];
-        if (code >> 24 != CodeEscape) {
+        // Not a level code: "00" ends the block, anything else is an escape. Told by
+        // the bits themselves, the branch waits for no second lookup (Jade 680/4
+        // 640x480 level 0 planar, medians of two alternating runs: 371 MP/s with the
+        // lookup, 388 and 392 without).
+        if ((bits & 3) == 0) {
             in.Drop(2);
             break;
         }
