@@ -517,42 +517,47 @@ __attribute__((always_inline)) inline u32 DecodeCodes(const PassTables& pass, u3
 
 #else
 // The desktop's loop takes two level codes a lookup where they follow each other, by
-// the next twelve bits, which hold any two level codes (at most six bits each). A word
-// holds both codes' length in bits 0-5, the first run in bits 8-11, both runs in bits
-// 12-15, 16 times the first level-code index in bits 16-22 and the second's in bits
-// 24-30, and in bit 31 whether a second level code follows (otherwise an escape or the
-// end does, and the second code adds nothing at the first one's position). A word of
-// zero: the first code is an escape or the end.
+// the next twelve bits, which hold any two level codes (at most six bits each), or a
+// level code and the end after it. A word holds the length of all it takes in bits
+// 0-5, in bit 6 whether the block ends there, the first run in bits 8-11, both runs in
+// bits 12-15, 16 times the first level-code index in bits 16-22 and the second's in
+// bits 24-30, in bit 23 whether the first code is a level code (the end alone adds
+// nothing) and in bit 31 whether a second level code follows (otherwise the second
+// code adds nothing at the first one's position). A word of zero: the first code is an
+// escape. With the end in the words, the branch to the escapes is taken for escapes
+// alone and a block's last level code and its end often take one lookup. Jade 680/4
+// 640x480 level 0 under callgrind: 48.1k mispredicted branches a frame planar and
+// 48.5k Bayer with the end told apart after a word of zero, 43.1k and 42.3k so; timed
+// in alternating runs, level 8 planar 403 and 400 MP/s then, 431 and 411 now.
 struct PairCodeTable {
     u32 word[4096];
 };
+
+constexpr u32 PairEnds = 1u << 6;
+constexpr u32 EndCodeBits = 2;
 
 constexpr PairCodeTable PairCodes()
 {
     PairCodeTable pairs{};
     for (u32 index = 0; index < 4096; ++index) {
         const CodeEntry& first = table.entry[index & 63];
+        if (first.kind == CodeEnd) {
+            pairs.word[index] = EndCodeBits | PairEnds;
+            continue;
+        }
         if (first.kind != CodeLevel)
             continue;
         const CodeEntry& second = table.entry[(index >> first.length) & 63];
-        const bool two = second.kind == CodeLevel;
-        pairs.word[index] = u32(first.length + (two ? second.length : 0)) | u32(first.run) << 8 |
+        const bool two = second.kind == CodeLevel, ends = second.kind == CodeEnd;
+        const u32 length = first.length + (two ? second.length : ends ? EndCodeBits : 0);
+        pairs.word[index] = length | (ends ? PairEnds : 0) | u32(first.run) << 8 |
                             u32(first.run + (two ? second.run : 0)) << 12 | u32(first.level16) << 16 |
-                            u32(two ? second.level16 : 0) << 24 | u32(two) << 31;
+                            1u << 23 | u32(two ? second.level16 : 0) << 24 | u32(two) << 31;
     }
     return pairs;
 }
 
 constexpr PairCodeTable PairedCodes = PairCodes();
-
-constexpr bool OnlyEndHasTwoZeroBits()
-{
-    for (u32 index = 0; index < 64; ++index)
-        if (table.entry[index].kind != CodeLevel && (table.entry[index].kind == CodeEnd) != ((index & 3) == 0))
-            return false;
-    return true;
-}
-static_assert(OnlyEndHasTwoZeroBits());
 
 // Where the coefficient of zigzag position m is kept. The desktop's SSE2 pass keeps
 // column h of frequencies in words 4h to 4h+3, so that four vector loads bring in the
@@ -595,21 +600,16 @@ __attribute__((always_inline)) inline u32 DecodeAcCodes(BandReader& in, const Pa
             in.Drop(pair & 63);
             const u32 m1 = (m + (pair >> 8)) & 15;
             const u32 m2 = (m + (pair >> 12)) & 15;
-            at[Stored.at[m1]] += levels[(pair >> 16 & 127) + m1] - 128u;
+            const u32 first = u32(s32(pair << 8) >> 31);
+            at[Stored.at[m1]] += (levels[(pair >> 16 & 127) + m1] - 128u) & first;
             const u32 second = u32(s32(pair) >> 31);
             at[Stored.at[m2]] += (levels[(pair >> 24 & 127) + m2] - 128u) & second;
             if constexpr (TracksUsed)
                 used |= 1u << m1 | 1u << m2;
             m = m2;
+            if (pair & PairEnds)
+                break;
             continue;
-        }
-        // Not a level code: "00" ends the block, anything else is an escape. Told by
-        // the bits themselves, the branch waits for no second lookup (Jade 680/4
-        // 640x480 level 0 planar, medians of two alternating runs: 371 MP/s with the
-        // lookup, 388 and 392 without).
-        if ((bits & 3) == 0) {
-            in.Drop(2);
-            break;
         }
         m = (m + 1 + (bits >> 3 & 15)) & 15;
         if (m == 0) {
