@@ -134,7 +134,8 @@ struct Basis {
     u32 k0, k1, k2;
 };
 
-inline Basis BasisInRegisters()
+// Read by the plain path alone: the desktop's SSE2 pass holds the constants in vectors.
+[[maybe_unused]] inline Basis BasisInRegisters()
 {
     u32 k0 = tavi::BasisEven, k1 = tavi::BasisHigh, k2 = tavi::BasisLow;
     asm("" : "+r"(k0), "+r"(k1), "+r"(k2));
