@@ -134,7 +134,8 @@ struct Basis {
     u32 k0, k1, k2;
 };
 
-inline Basis BasisInRegisters()
+// Read by the plain path alone: the desktop's SSE2 pass holds the constants in vectors.
+[[maybe_unused]] inline Basis BasisInRegisters()
 {
     u32 k0 = tavi::BasisEven, k1 = tavi::BasisHigh, k2 = tavi::BasisLow;
     asm("" : "+r"(k0), "+r"(k1), "+r"(k2));
@@ -517,28 +518,42 @@ __attribute__((always_inline)) inline u32 DecodeCodes(const PassTables& pass, u3
 
 #else
 // The desktop's loop takes two level codes a lookup where they follow each other, by
-// the next twelve bits, which hold any two level codes (at most six bits each). A word
-// holds both codes' length in bits 0-5, the first run in bits 8-11, both runs in bits
-// 12-15, 16 times the first level-code index in bits 16-22 and the second's in bits
-// 24-30, and in bit 31 whether a second level code follows (otherwise an escape or the
-// end does, and the second code adds nothing at the first one's position). A word of
-// zero: the first code is an escape or the end.
+// the next twelve bits, which hold any two level codes (at most six bits each), or a
+// level code and the end after it. A word holds the length of all it takes in bits
+// 0-5, in bit 6 whether the block ends there, the first run in bits 8-11, both runs in
+// bits 12-15, 16 times the first level-code index in bits 16-22 and the second's in
+// bits 24-30, in bit 23 whether the first code is a level code (the end alone adds
+// nothing) and in bit 31 whether a second level code follows (otherwise the second
+// code adds nothing at the first one's position). A word of zero: the first code is an
+// escape. With the end in the words, the branch to the escapes is taken for escapes
+// alone and a block's last level code and its end often take one lookup. Jade 680/4
+// 640x480 level 0 under callgrind: 48.1k mispredicted branches a frame planar and
+// 48.5k Bayer with the end told apart after a word of zero, 43.1k and 42.3k so; timed
+// in alternating runs, level 8 planar 403 and 400 MP/s then, 431 and 411 now.
 struct PairCodeTable {
     u32 word[4096];
 };
+
+constexpr u32 PairEnds = 1u << 6;
+constexpr u32 EndCodeBits = 2;
 
 constexpr PairCodeTable PairCodes()
 {
     PairCodeTable pairs{};
     for (u32 index = 0; index < 4096; ++index) {
         const CodeEntry& first = table.entry[index & 63];
+        if (first.kind == CodeEnd) {
+            pairs.word[index] = EndCodeBits | PairEnds;
+            continue;
+        }
         if (first.kind != CodeLevel)
             continue;
         const CodeEntry& second = table.entry[(index >> first.length) & 63];
-        const bool two = second.kind == CodeLevel;
-        pairs.word[index] = u32(first.length + (two ? second.length : 0)) | u32(first.run) << 8 |
+        const bool two = second.kind == CodeLevel, ends = second.kind == CodeEnd;
+        const u32 length = first.length + (two ? second.length : ends ? EndCodeBits : 0);
+        pairs.word[index] = length | (ends ? PairEnds : 0) | u32(first.run) << 8 |
                             u32(first.run + (two ? second.run : 0)) << 12 | u32(first.level16) << 16 |
-                            u32(two ? second.level16 : 0) << 24 | u32(two) << 31;
+                            1u << 23 | u32(two ? second.level16 : 0) << 24 | u32(two) << 31;
     }
     return pairs;
 }
@@ -564,6 +579,13 @@ constexpr StoredPositions StorePositions()
 constexpr StoredPositions Stored = StorePositions();
 static_assert(Stored.at[0] == 0);
 
+// Whether the code loop keeps `used`, the positions that hold coefficients. The plain
+// pass leaves out the columns that it finds empty; the SSE2 pass takes every block
+// whole and a block left with no coefficient gives the same samples through it, so the
+// desktop keeps no such record (Jade 680/4 640x480 level 0 planar under callgrind:
+// 8.25M instructions a frame with it, 7.69M without).
+constexpr bool TracksUsed = !TAVIX_DESKTOP_SIMD;
+
 __attribute__((always_inline)) inline u32 DecodeAcCodes(BandReader& in, const PassTables& pass, const u8* levels,
                                                         const jade_escape (&escapes)[16], u32 (&at)[16])
 {
@@ -579,17 +601,16 @@ __attribute__((always_inline)) inline u32 DecodeAcCodes(BandReader& in, const Pa
             in.Drop(pair & 63);
             const u32 m1 = (m + (pair >> 8)) & 15;
             const u32 m2 = (m + (pair >> 12)) & 15;
-            at[Stored.at[m1]] += levels[(pair >> 16 & 127) + m1] - 128u;
+            const u32 first = u32(s32(pair << 8) >> 31);
+            at[Stored.at[m1]] += (levels[(pair >> 16 & 127) + m1] - 128u) & first;
             const u32 second = u32(s32(pair) >> 31);
             at[Stored.at[m2]] += (levels[(pair >> 24 & 127) + m2] - 128u) & second;
-            used |= 1u << m1 | 1u << m2;
+            if constexpr (TracksUsed)
+                used |= 1u << m1 | 1u << m2;
             m = m2;
+            if (pair & PairEnds)
+                break;
             continue;
-        }
-        const u32 code = PackedCodes.word[bits & 63];
-        if (code >> 24 != CodeEscape) {
-            in.Drop(2);
-            break;
         }
         m = (m + 1 + (bits >> 3 & 15)) & 15;
         if (m == 0) {
@@ -599,7 +620,8 @@ __attribute__((always_inline)) inline u32 DecodeAcCodes(BandReader& in, const Pa
         const jade_escape& escape = escapes[m];
         const s32 value = signMag[escape[escBits]][bits >> 7 & 255];
         at[Stored.at[m]] += (((u32(value) << escape[escShift]) + 128) & 255) - 128;
-        used |= 1u << m;
+        if constexpr (TracksUsed)
+            used |= 1u << m;
         in.Drop(escape[escBits] + EscapeFixedBits);
     }
     return used;
@@ -639,7 +661,7 @@ __attribute__((always_inline)) inline bool DecodeCoefficients(BandReader& reader
     // after runs that wrap) add their sum times it to every accumulator, wrapping as
     // the table's additions would.
     u32 base = u32(t.dcTable[dc]);
-    if (used & 1) {
+    if (!TracksUsed || (used & 1)) {
         base += c.at[0] * u32(t.mulTable[129][0]);
         c.at[0] = 0;
     }
@@ -670,33 +692,60 @@ using Bytes = char __attribute__((vector_size(16)));
 // the compiler's two 64-bit multiplies with their shuffles take seven instructions.
 // The constants fit 16 bits, so with x = 2^16 xh + xl the product is xl k plus xh k
 // moved up 16 bits: one 16-bit multiply gives the low halves of xl k and xh k, one the
-// high half of xl k, and a shift and an add put them together.
+// high half of xl k, and a shift and an add put them together. Products that are
+// summed share the shift.
 using Halves = s16 __attribute__((vector_size(16)));
 static_assert(tavi::BasisEven < 65536 && tavi::BasisHigh < 65536 && tavi::BasisLow < 65536);
 
-inline Lanes Times(Lanes x, u32 k)
+inline Lanes LowProducts(Lanes x, Halves k) { return Lanes(Halves(x) * k); }
+inline Lanes HighHalves(Lanes x, Halves k) { return Lanes(__builtin_ia32_pmulhuw128(Halves(x), k)); }
+inline Lanes Times(Lanes x, Halves k) { return LowProducts(x, k) + (HighHalves(x, k) << 16); }
+// x k + y j, and x k - y j.
+inline Lanes TimesPlus(Lanes x, Halves k, Lanes y, Halves j)
 {
-    const Halves h = Halves(x);
-    const Halves kk = Halves{} + s16(k);
-    return Lanes(h * kk) + (Lanes(__builtin_ia32_pmulhuw128(h, kk)) << 16);
+    return LowProducts(x, k) + LowProducts(y, j) + ((HighHalves(x, k) + HighHalves(y, j)) << 16);
+}
+inline Lanes TimesMinus(Lanes x, Halves k, Lanes y, Halves j)
+{
+    return LowProducts(x, k) - LowProducts(y, j) + ((HighHalves(x, k) - HighHalves(y, j)) << 16);
+}
+
+// The basis constants in every 16-bit lane, for Times. Hidden from the compiler, which
+// otherwise spells a multiply by 98 or 237 out in shifts and adds; the handheld's
+// Basis, held in general registers, was moved and spread into vectors again for every
+// block. Jade 680/4 640x480 level 0 planar under callgrind: 8.38M instructions a frame
+// with Basis, 8.48M with the constants in sight, 8.25M so.
+struct BasisLanes {
+    Halves k0, k1, k2;
+};
+
+__attribute__((always_inline)) inline BasisLanes BasisInVectors()
+{
+    BasisLanes k{Halves{} + s16(tavi::BasisEven), Halves{} + s16(tavi::BasisHigh), Halves{} + s16(tavi::BasisLow)};
+    asm("" : "+x"(k.k0), "+x"(k.k1), "+x"(k.k2));
+    return k;
 }
 
 template <typename Target>
-__attribute__((always_inline)) inline void WriteColumnsTogether(const Basis& k, u32 base, const Lanes (&t)[4],
-                                                                u32 shift, Target& out)
+__attribute__((always_inline)) inline void WriteColumnsTogether(const BasisLanes& k, u32 base,
+                                                                const Lanes (&t)[4], u32 shift, Target& out)
 {
     const Lanes even0 = base + Times(t[0] + t[2], k.k0);
     const Lanes even1 = base + Times(t[0] - t[2], k.k0);
-    const Lanes odd0 = Times(t[1], k.k1) + Times(t[3], k.k2);
-    const Lanes odd1 = Times(t[1], k.k2) - Times(t[3], k.k1);
+    const Lanes odd0 = TimesPlus(t[1], k.k1, t[3], k.k2);
+    const Lanes odd1 = TimesMinus(t[1], k.k2, t[3], k.k1);
     const s32 by = s32(shift);
     const SignedLanes y0 = SignedLanes(even0 + odd0) >> by, y1 = SignedLanes(even1 + odd1) >> by;
     const SignedLanes y2 = SignedLanes(even1 - odd1) >> by, y3 = SignedLanes(even0 - odd0) >> by;
     const Bytes samples = __builtin_ia32_packuswb128(__builtin_ia32_packssdw128(y0, y1),
                                                      __builtin_ia32_packssdw128(y2, y3));
-    u8 bytes[16];
-    __builtin_memcpy(bytes, &samples, sizeof bytes);
-    out.PutAll(bytes);
+    if constexpr (requires { out.PutLanes(samples); }) {
+        out.PutLanes(samples);
+    } else {
+        u8 bytes[16];
+        __builtin_memcpy(bytes, &samples, sizeof bytes);
+        out.PutAll(bytes);
+    }
 }
 
 
@@ -705,7 +754,7 @@ __attribute__((always_inline)) inline void WriteColumnsTogether(const Basis& k, 
 template <typename Target>
 __attribute__((always_inline)) inline void WriteSamples(Coefficients& c, u32 shift, Target& out)
 {
-    const Basis k = BasisInRegisters();
+    const BasisLanes k = BasisInVectors();
     // Pass along the rows of coefficients, all four rows at once, a row in each lane:
     // the columns of coefficients, as stored, give lane v the horizontal basis sum of
     // row v at block column x in t[x]. Every row takes the whole pass, zero or not:
@@ -715,8 +764,8 @@ __attribute__((always_inline)) inline void WriteSamples(Coefficients& c, u32 shi
     __builtin_memcpy(column, c.at, sizeof column);
     const Lanes even0 = Times(column[0] + column[2], k.k0);
     const Lanes even1 = Times(column[0] - column[2], k.k0);
-    const Lanes odd0 = Times(column[1], k.k1) + Times(column[3], k.k2);
-    const Lanes odd1 = Times(column[1], k.k2) - Times(column[3], k.k1);
+    const Lanes odd0 = TimesPlus(column[1], k.k1, column[3], k.k2);
+    const Lanes odd1 = TimesMinus(column[1], k.k2, column[3], k.k1);
     const Lanes t0 = even0 + odd0, t1 = even1 + odd1, t2 = even1 - odd1, t3 = even0 - odd0;
     // Transposed: rows[v] holds row v's sums at the four block columns.
     const Lanes t01low = __builtin_shufflevector(t0, t1, 0, 4, 1, 5);
@@ -1169,6 +1218,37 @@ struct BlockRows {
     }
 };
 
+#if TAVIX_DESKTOP_SIMD
+// Where a luma block goes on the desktop: four rows of four bytes, a line apart. The
+// rows are found from the first one and the line length, which stay in registers
+// (four row addresses were kept on the stack and stepped there block by block), and
+// each row is a 4-byte store straight from its lane, not a loop over the rows through
+// a copy on the stack. Jade 680/4 640x480 level 0 planar under callgrind: 9.21M
+// instructions and 61.5k mispredicted branches a frame with BlockRows, 8.70M and 48.0k
+// so (the row loop's exit mispredicted in one block of four).
+struct LumaRows {
+    u8* at;
+    s32 stride;
+
+    void PutLanes(Bytes samples)
+    {
+        const Lanes rows = Lanes(samples);
+#pragma GCC unroll 4
+        for (u32 r = 0; r < 4; ++r) {
+            const u32 row = rows[r];
+            __builtin_memcpy(at + s32(r) * stride, &row, 4);
+        }
+    }
+    void Fill(u8 s)
+    {
+        const u32 word = s * 0x01010101u;
+#pragma GCC unroll 4
+        for (u32 r = 0; r < 4; ++r)
+            __builtin_memcpy(at + s32(r) * stride, &word, 4);
+    }
+};
+#endif
+
 #if defined(__arm__)
 // Where a planar luma block goes on the handheld when its rows are word-aligned (the
 // band's start and line length multiples of 4): a row of samples packed into one word
@@ -1230,6 +1310,25 @@ struct ChromaLines {
             PutEach(*this, s);
         }
     }
+#if TAVIX_DESKTOP_SIMD
+    // Planar, the interleave as one byte unpack of the block rows 0 and 3 against rows
+    // 1 and 2, placed by two lane shuffles: the byte shuffle of PutAll has no SSE2
+    // instruction and was built from sixteen byte loads through the stack (Jade 680/4
+    // 640x480 level 0 planar under callgrind: 8.70M instructions a frame so, 8.38M now).
+    void PutLanes(Bytes samples)
+        requires(PairStep == 2)
+    {
+        const Lanes rows = Lanes(samples);
+        const Bytes rows03 = Bytes(__builtin_shufflevector(rows, rows, 0, 3, 0, 3));
+        const Bytes rows12 = Bytes(__builtin_shufflevector(rows, rows, 1, 2, 1, 2));
+        using Lines = unsigned long long __attribute__((vector_size(16)));
+        const Lines lines = Lines(__builtin_shufflevector(rows03, rows12, 0, 16, 1, 17, 2, 18, 3, 19,  //
+                                                            4, 20, 5, 21, 6, 22, 7, 23));
+        const unsigned long long firstLine = lines[0], secondLine = lines[1];
+        __builtin_memcpy(first, &firstLine, 8);
+        __builtin_memcpy(second, &secondLine, 8);
+    }
+#endif
     void Fill(u8 s)
     {
 #pragma GCC unroll 16
@@ -1323,10 +1422,11 @@ DESKTOP_INLINE void DecodeBlock([[maybe_unused]] BandReader& in, const PassTable
     else
         FillBlock(out, Sample(base, shift));
 #else
-    if (DecodeCoefficients(in, pass, c) && c.used != 0) {
 #if TAVIX_DESKTOP_SIMD
+    if (DecodeCoefficients(in, pass, c)) {
         WriteSamples(c, shift, out);
 #else
+    if (DecodeCoefficients(in, pass, c) && c.used != 0) {
         WriteSamples(c, c.used, c.base, shift, out);
 #endif
     } else {
@@ -1422,7 +1522,11 @@ void DecodeYuvBand(const jade_table& t, const u8* src, u8* y, u8* u, u8* v, s32 
     } else
 #endif
     for (s32 n = 0; n < width / 4; ++n) {
+#if TAVIX_DESKTOP_SIMD
+        DecodeBlock(in, luma, c, shift, LumaRows{out, line});
+#else
         DecodeBlock(in, luma, c, shift, BlockRows<1, 0>(out, line));
+#endif
         out += Planar ? 4 : 6;
     }
 
