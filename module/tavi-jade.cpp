@@ -340,6 +340,16 @@ struct Coefficients {
 };
 
 #if defined(__arm__)
+// Fewer than 16 bits held: an aligned halfword while two bytes are left, then the
+// last byte, then nothing. The code loop and the block's end each take it in line.
+#define JADE_REFILL_HALFWORD                                  \
+    "   add     %[spare], %[spare], #0x10000000\n"            \
+    "   mov     %[t2], %[spare], lsr #24\n"                   \
+    "   cmp     %[next], %[last]\n"                           \
+    "   ldrcch  %[t1], [%[next]], #2\n"                       \
+    "   ldreqb  %[t1], [%[next]], #1\n"                       \
+    "   orrls   %[bits], %[bits], %[t1], lsl %[t2]\n"
+
 // The handheld decodes a block's DC, flat marker or type, AC codes and end code in its
 // own instructions, the reader's state in registers throughout; a block leaves at
 // least 16 bits held, as the code loop needs them, so its DC and head need no refill.
@@ -422,15 +432,8 @@ __attribute__((always_inline)) inline u32 DecodeCodes(const PassTables& pass, u3
         "   str     %[t1], [%[at], %[m], lsl #2]\n"
         "   orr     %[used], %[used], %[one], lsl %[m]\n"
         "   bpl     1b\n"
-        // Fewer than 16 bits held: an aligned halfword while two bytes are left, then
-        // the last byte, then nothing.
         "2:\n"
-        "   add     %[spare], %[spare], #0x10000000\n"
-        "   mov     %[t2], %[spare], lsr #24\n"
-        "   cmp     %[next], %[last]\n"
-        "   ldrcch  %[t1], [%[next]], #2\n"
-        "   ldreqb  %[t1], [%[next]], #1\n"
-        "   orrls   %[bits], %[bits], %[t1], lsl %[t2]\n"
+        JADE_REFILL_HALFWORD
         "   b       1b\n"
         "3:\n"
         "   cmp     %[code], #0x2000000\n"
@@ -496,12 +499,7 @@ __attribute__((always_inline)) inline u32 DecodeCodes(const PassTables& pass, u3
         "   mov     %[bits], %[bits], lsr #2\n"
         "   subs    %[spare], %[spare], #0x2000000\n"
         "   bpl     9f\n"
-        "   add     %[spare], %[spare], #0x10000000\n"
-        "   mov     %[t2], %[spare], lsr #24\n"
-        "   cmp     %[next], %[last]\n"
-        "   ldrcch  %[t1], [%[next]], #2\n"
-        "   ldreqb  %[t1], [%[next]], #1\n"
-        "   orrls   %[bits], %[bits], %[t1], lsl %[t2]\n"
+        JADE_REFILL_HALFWORD
         "9:\n"
         "   stmdb   %[blocks], {%[bits], %[spare], %[next]}\n"
         : [t1] "=&r"(t1), [t2] "=&r"(t2), [last] "=&r"(last), [codes] "=&r"(codes), [at] "=&r"(at),
