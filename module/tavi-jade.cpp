@@ -682,59 +682,21 @@ inline u32 Sample(u32 acc, u32 shift) { return Clamped(s32(acc) >> shift); }
 // The pass down all four columns at once, a column in each lane, and the clamp as two
 // saturating packs: 32 to 16 bits signed, then 16 to 8 bits unsigned, which limits
 // every value to 0-255 as Sample does. The samples go out in block row-major order.
-using Lanes = u32 __attribute__((vector_size(16)));
+using Lanes = tavi::simd::WordLanes;
 using SignedLanes = s32 __attribute__((vector_size(16)));
 using Bytes = char __attribute__((vector_size(16)));
 
-// Each lane times a basis constant, to the low 32 bits: SSE2 has no such multiply, and
-// the compiler's two 64-bit multiplies with their shuffles take seven instructions.
-// The constants fit 16 bits, so with x = 2^16 xh + xl the product is xl k plus xh k
-// moved up 16 bits: one 16-bit multiply gives the low halves of xl k and xh k, one the
-// high half of xl k, and a shift and an add put them together. Products that are
-// summed share the shift.
-using Halves = s16 __attribute__((vector_size(16)));
-static_assert(tavi::BasisEven < 65536 && tavi::BasisHigh < 65536 && tavi::BasisLow < 65536);
-
-inline Lanes LowProducts(Lanes x, Halves k) { return Lanes(Halves(x) * k); }
-inline Lanes HighHalves(Lanes x, Halves k) { return Lanes(__builtin_ia32_pmulhuw128(Halves(x), k)); }
-inline Lanes Times(Lanes x, Halves k) { return LowProducts(x, k) + (HighHalves(x, k) << 16); }
-// x k + y j, and x k - y j.
-inline Lanes TimesPlus(Lanes x, Halves k, Lanes y, Halves j)
-{
-    return LowProducts(x, k) + LowProducts(y, j) + ((HighHalves(x, k) + HighHalves(y, j)) << 16);
-}
-inline Lanes TimesMinus(Lanes x, Halves k, Lanes y, Halves j)
-{
-    return LowProducts(x, k) - LowProducts(y, j) + ((HighHalves(x, k) - HighHalves(y, j)) << 16);
-}
-
-// The basis constants in every 16-bit lane, for Times. Hidden from the compiler, which
-// otherwise spells a multiply by 98 or 237 out in shifts and adds; the handheld's
-// Basis, held in general registers, was moved and spread into vectors again for every
-// block. Jade 680/4 640x480 level 0 planar under callgrind: 8.38M instructions a frame
-// with Basis, 8.48M with the constants in sight, 8.25M so.
-struct BasisLanes {
-    Halves k0, k1, k2;
-};
-
-__attribute__((always_inline)) inline BasisLanes BasisInVectors()
-{
-    BasisLanes k{Halves{} + s16(tavi::BasisEven), Halves{} + s16(tavi::BasisHigh), Halves{} + s16(tavi::BasisLow)};
-    asm("" : "+x"(k.k0), "+x"(k.k1), "+x"(k.k2));
-    return k;
-}
+using tavi::simd::WeightLanes;
 
 template <typename Target>
-__attribute__((always_inline)) inline void WriteColumnsTogether(const BasisLanes& k, u32 base,
+__attribute__((always_inline)) inline void WriteColumnsTogether(const WeightLanes& k, u32 base,
                                                                 const Lanes (&t)[4], u32 shift, Target& out)
 {
-    const Lanes even0 = base + Times(t[0] + t[2], k.k0);
-    const Lanes even1 = base + Times(t[0] - t[2], k.k0);
-    const Lanes odd0 = TimesPlus(t[1], k.k1, t[3], k.k2);
-    const Lanes odd1 = TimesMinus(t[1], k.k2, t[3], k.k1);
+    Lanes y[4];
+    tavi::simd::ApplyBasisLanes(k, t, y, Lanes{} + base);
     const s32 by = s32(shift);
-    const SignedLanes y0 = SignedLanes(even0 + odd0) >> by, y1 = SignedLanes(even1 + odd1) >> by;
-    const SignedLanes y2 = SignedLanes(even1 - odd1) >> by, y3 = SignedLanes(even0 - odd0) >> by;
+    const SignedLanes y0 = SignedLanes(y[0]) >> by, y1 = SignedLanes(y[1]) >> by;
+    const SignedLanes y2 = SignedLanes(y[2]) >> by, y3 = SignedLanes(y[3]) >> by;
     const Bytes samples = __builtin_ia32_packuswb128(__builtin_ia32_packssdw128(y0, y1),
                                                      __builtin_ia32_packssdw128(y2, y3));
     if constexpr (requires { out.PutLanes(samples); }) {
@@ -752,7 +714,7 @@ __attribute__((always_inline)) inline void WriteColumnsTogether(const BasisLanes
 template <typename Target>
 __attribute__((always_inline)) inline void WriteSamples(Coefficients& c, u32 shift, Target& out)
 {
-    const BasisLanes k = BasisInVectors();
+    const WeightLanes k = tavi::simd::Weights();
     // Pass along the rows of coefficients, all four rows at once, a row in each lane:
     // the columns of coefficients, as stored, give lane v the horizontal basis sum of
     // row v at block column x in t[x]. Every row takes the whole pass, zero or not:
@@ -760,20 +722,11 @@ __attribute__((always_inline)) inline void WriteSamples(Coefficients& c, u32 shi
     // mispredicts often enough to cost more than the multiplies.
     Lanes column[4];
     __builtin_memcpy(column, c.at, sizeof column);
-    const Lanes even0 = Times(column[0] + column[2], k.k0);
-    const Lanes even1 = Times(column[0] - column[2], k.k0);
-    const Lanes odd0 = TimesPlus(column[1], k.k1, column[3], k.k2);
-    const Lanes odd1 = TimesMinus(column[1], k.k2, column[3], k.k1);
-    const Lanes t0 = even0 + odd0, t1 = even1 + odd1, t2 = even1 - odd1, t3 = even0 - odd0;
+    Lanes t[4];
+    tavi::simd::ApplyBasisLanes(k, column, t);
     // Transposed: rows[v] holds row v's sums at the four block columns.
-    const Lanes t01low = __builtin_shufflevector(t0, t1, 0, 4, 1, 5);
-    const Lanes t01high = __builtin_shufflevector(t0, t1, 2, 6, 3, 7);
-    const Lanes t23low = __builtin_shufflevector(t2, t3, 0, 4, 1, 5);
-    const Lanes t23high = __builtin_shufflevector(t2, t3, 2, 6, 3, 7);
-    const Lanes rows[4] = {__builtin_shufflevector(t01low, t23low, 0, 1, 4, 5),
-                           __builtin_shufflevector(t01low, t23low, 2, 3, 6, 7),
-                           __builtin_shufflevector(t01high, t23high, 0, 1, 4, 5),
-                           __builtin_shufflevector(t01high, t23high, 2, 3, 6, 7)};
+    Lanes rows[4];
+    tavi::simd::Transpose(t, rows);
     for (u32& coefficient : c.at)
         coefficient = 0;
     WriteColumnsTogether(k, c.base, rows, shift, out);
@@ -847,35 +800,34 @@ enum class RowLayout {
 #define JADE_CLAMP_ONE(y) "   cmp " y ", #255\n   mvnhi " y ", " y ", asr #31\n   and " y ", " y ", #255\n"
 #define JADE_CLAMP(y0, y1, y2, y3) JADE_CLAMP_ONE(y0) JADE_CLAMP_ONE(y1) JADE_CLAMP_ONE(y2) JADE_CLAMP_ONE(y3)
 
-// The arithmetic of a row with horizontal frequencies 0 to 3, 0 to 2 and 0 to 1; the
-// samples end in r1, r0, ip, r2 (the first two) or r1, ip, r2, r0 (the last).
-#define JADE_ROW_3(STORE)                                                                     \
+// Rows with horizontal frequencies 0 and 2: their even half, base included, in r2 and ip.
+#define JADE_ROW_EVEN                                                                         \
     "   ldmia   r11!, {r0, r1, r2, r3}\n"                                                     \
     "   add     ip, r0, r2\n"                                                                 \
     "   sub     r0, r0, r2\n"                                                                 \
     "   mla     r2, ip, r4, r7\n"                                                             \
-    "   mla     ip, r0, r4, r7\n"                                                             \
+    "   mla     ip, r0, r4, r7\n"
+// The butterfly of the even half (r2, ip) with the odd one (r0, r3).
+#define JADE_ROW_BUTTERFLY                                                                    \
+    "   add     r1, r2, r0\n"                                                                 \
+    "   sub     r2, r2, r0\n"                                                                 \
+    "   add     r0, ip, r3\n"                                                                 \
+    "   sub     ip, ip, r3\n"
+// The arithmetic of a row with horizontal frequencies 0 to 3, 0 to 2 and 0 to 1; the
+// samples end in r1, r0, ip, r2 (the first two) or r1, ip, r2, r0 (the last).
+#define JADE_ROW_3(STORE)                                                                     \
+    JADE_ROW_EVEN                                                                             \
     "   mul     r0, r1, r5\n"                                                                 \
     "   mla     r0, r3, r6, r0\n"                                                             \
     "   mul     lr, r3, r5\n"                                                                 \
     "   mul     r3, r1, r6\n"                                                                 \
     "   sub     r3, r3, lr\n"                                                                 \
-    "   add     r1, r2, r0\n"                                                                 \
-    "   sub     r2, r2, r0\n"                                                                 \
-    "   add     r0, ip, r3\n"                                                                 \
-    "   sub     ip, ip, r3\n" JADE_TEST("r1", "r0", "ip", "r2") STORE("r1", "r0", "ip", "r2")
+    JADE_ROW_BUTTERFLY JADE_TEST("r1", "r0", "ip", "r2") STORE("r1", "r0", "ip", "r2")
 #define JADE_ROW_2(STORE)                                                                     \
-    "   ldmia   r11!, {r0, r1, r2, r3}\n"                                                     \
-    "   add     ip, r0, r2\n"                                                                 \
-    "   sub     r0, r0, r2\n"                                                                 \
-    "   mla     r2, ip, r4, r7\n"                                                             \
-    "   mla     ip, r0, r4, r7\n"                                                             \
+    JADE_ROW_EVEN                                                                             \
     "   mul     r0, r1, r5\n"                                                                 \
     "   mul     r3, r1, r6\n"                                                                 \
-    "   add     r1, r2, r0\n"                                                                 \
-    "   sub     r2, r2, r0\n"                                                                 \
-    "   add     r0, ip, r3\n"                                                                 \
-    "   sub     ip, ip, r3\n" JADE_TEST("r1", "r0", "ip", "r2") STORE("r1", "r0", "ip", "r2")
+    JADE_ROW_BUTTERFLY JADE_TEST("r1", "r0", "ip", "r2") STORE("r1", "r0", "ip", "r2")
 #define JADE_ROW_1(STORE)                                                                     \
     "   ldmia   r11!, {r0, r1, r2, r3}\n"                                                     \
     "   mla     r2, r0, r4, r7\n"                                                             \

@@ -62,6 +62,7 @@ constexpr s32 DcWeightProduct = 178 * 178;
 // position first and applies the basis once, a pass down the columns then one across
 // the rows, which gives the very same accumulators as adding each coefficient's whole
 // pattern.
+#if !TAVIX_DESKTOP_SIMD
 // coef[p] holds the coefficient of scan position p; Positions.at[u][v] finds it.
 struct PositionTable {
     u8 at[4][4];
@@ -74,12 +75,15 @@ constexpr PositionTable BuildPositions()
     return built;
 }
 constexpr PositionTable Positions = BuildPositions();
+#endif
 
 constexpr u32 Even = 178;  // Basis weights: frequencies 0 and 2 ...
 constexpr u32 High = 237;  // ... and 1 and 3
 constexpr u32 Low = 98;
 static_assert(Basis[0][0] == s32(Even) && Basis[1][0] == s32(High) && Basis[3][0] == s32(Low));
 
+#if !TAVIX_DESKTOP_SIMD
+// ---- The plain path's transform; the desktop's SSE2 section has its own. ----
 // A product with a basis weight as one multiply instruction: left to itself, the
 // compiler spells 237 and 98 out in three shifts and adds. Measured with the ARM
 // count (short form): Opal 352x288 level 7 planar takes 17.62 instructions a pixel
@@ -145,6 +149,7 @@ void BlockFromCoefficients(u32* coef, u32* acc)
 using BlockBuilder = void (*)(u32* coef, u32* acc);
 constexpr BlockBuilder BlockBuilders[4] = {
     BlockFromCoefficients<1>, BlockFromCoefficients<2>, BlockFromCoefficients<3>, BlockFromCoefficients<4>};
+#endif
 
 // The final sample of an accumulator: the floor of acc / 2^15, clamped to 0..255.
 // Out of range, ~(value >> 31) is 0 below and all ones above, whose low byte is 255.
@@ -231,9 +236,9 @@ template <u32 ColumnCount>
 // time: packing with signed saturation to 16 bits, then with unsigned saturation to 8,
 // gives 0 below the range and 255 above it, as SampleOf does.
 using RowLanes = s32 __attribute__((vector_size(16)));
-using HalfLanes = short __attribute__((vector_size(16)));
 using ByteLanes = char __attribute__((vector_size(16)));
-using WordLanes = u32 __attribute__((vector_size(16)));
+using tavi::simd::HalfLanes;
+using tavi::simd::WordLanes;
 
 inline ByteLanes PackRows(LumaLanes, const RowLanes* row)
 {
@@ -258,61 +263,7 @@ inline ByteLanes PackRows(ChromaLanes, const RowLanes* row)
 constexpr u32 FrequencyWord(u32 p) { return 4 * ScanV[p] + ScanU[p]; }
 static_assert(FrequencyWord(0) == 0, "the DC stays in word 0");
 
-// Each lane times a basis weight, to the low 32 bits. SSE2 has no such multiply; the
-// weights fit 16 bits, so with x = 2^16 xh + xl one 16-bit multiply gives the low
-// halves of xl k and xh k (LowProducts), one the high half of xl k (HighHalves), and a
-// shift and an add put them together. Products that are summed share the shift.
-using HalfWords = u16 __attribute__((vector_size(16)));
-static_assert(Even < 65536 && High < 65536 && Low < 65536);
-[[gnu::always_inline]] inline WordLanes LowProducts(WordLanes x, HalfWords k)
-{
-    return reinterpret_cast<WordLanes>(reinterpret_cast<HalfWords>(x) * k);
-}
-[[gnu::always_inline]] inline WordLanes HighHalves(WordLanes x, HalfWords k)
-{
-    return reinterpret_cast<WordLanes>(
-        __builtin_ia32_pmulhuw128(reinterpret_cast<HalfLanes>(x), reinterpret_cast<HalfLanes>(k)));
-}
-[[gnu::always_inline]] inline WordLanes Times(WordLanes x, HalfWords k)
-{
-    return LowProducts(x, k) + (HighHalves(x, k) << 16);
-}
-// x k + y j, and x k - y j.
-[[gnu::always_inline]] inline WordLanes TimesPlus(WordLanes x, HalfWords k, WordLanes y, HalfWords j)
-{
-    return LowProducts(x, k) + LowProducts(y, j) + ((HighHalves(x, k) + HighHalves(y, j)) << 16);
-}
-[[gnu::always_inline]] inline WordLanes TimesMinus(WordLanes x, HalfWords k, WordLanes y, HalfWords j)
-{
-    return LowProducts(x, k) - LowProducts(y, j) + ((HighHalves(x, k) - HighHalves(y, j)) << 16);
-}
-
-// The basis weights in every 16-bit lane, for Times. Hidden from the compiler, which
-// otherwise spells a multiply by 98 or 237 out in shifts and adds: callgrind counts
-// 2.40M instructions a frame for Opal 352x288 level 1 planar with them spelt out,
-// 2.29M hidden.
-struct WeightLanes {
-    HalfWords even, high, low;
-};
-[[gnu::always_inline]] inline WeightLanes Weights()
-{
-    WeightLanes k{HalfWords{} + u16(Even), HalfWords{} + u16(High), HalfWords{} + u16(Low)};
-    asm("" : "+x"(k.even), "+x"(k.high), "+x"(k.low));
-    return k;
-}
-
-// ApplyBasis on four lanes at once.
-[[gnu::always_inline]] inline void ApplyBasisLanes(const WeightLanes& k, const WordLanes* x, WordLanes* out)
-{
-    const WordLanes even0 = Times(x[0] + x[2], k.even);
-    const WordLanes even1 = Times(x[0] - x[2], k.even);
-    const WordLanes odd0 = TimesPlus(x[1], k.high, x[3], k.low);
-    const WordLanes odd1 = TimesMinus(x[1], k.low, x[3], k.high);
-    out[0] = even0 + odd0;
-    out[1] = even1 + odd1;
-    out[2] = even1 - odd1;
-    out[3] = even0 - odd0;
-}
+static_assert(Even == u32(tavi::BasisEven) && High == u32(tavi::BasisHigh) && Low == u32(tavi::BasisLow));
 
 // The block's accumulators, row r in lanes 0-3 of acc[r]; the coefficients come back zero.
 [[gnu::always_inline]] inline void AccumulatorRows(u32* coef, u32 last_extra, WordLanes* acc)
@@ -324,19 +275,13 @@ struct WeightLanes {
     for (s32 v = 0; v < 4; ++v)
         __builtin_memcpy(coef + 4 * v, &zero, sizeof zero);
     // Across first: at[c] holds block column c's sums, a vertical frequency in each lane.
-    const WeightLanes k = Weights();
+    const tavi::simd::WeightLanes k = tavi::simd::Weights();
     WordLanes at[4];
-    ApplyBasisLanes(k, column, at);
+    tavi::simd::ApplyBasisLanes(k, column, at);
     // Transposed, down: by[u] holds vertical frequency u's sums at the four block columns.
-    const WordLanes low01 = __builtin_shufflevector(at[0], at[1], 0, 4, 1, 5);
-    const WordLanes high01 = __builtin_shufflevector(at[0], at[1], 2, 6, 3, 7);
-    const WordLanes low23 = __builtin_shufflevector(at[2], at[3], 0, 4, 1, 5);
-    const WordLanes high23 = __builtin_shufflevector(at[2], at[3], 2, 6, 3, 7);
-    const WordLanes by[4] = {__builtin_shufflevector(low01, low23, 0, 1, 4, 5),
-                             __builtin_shufflevector(low01, low23, 2, 3, 6, 7),
-                             __builtin_shufflevector(high01, high23, 0, 1, 4, 5),
-                             __builtin_shufflevector(high01, high23, 2, 3, 6, 7)};
-    ApplyBasisLanes(k, by, acc);
+    WordLanes by[4];
+    tavi::simd::Transpose(at, by);
+    tavi::simd::ApplyBasisLanes(k, by, acc);
     acc[3] += WordLanes{0, 0, 0, last_extra};
 }
 
@@ -858,8 +803,11 @@ constexpr u32 EscapeWidthBytes = 16 * sizeof(u32);  // from a step word to its p
 
 constexpr u32 ColumnBitShift = 20;  // in the scan register
 constexpr u32 StepScale = 20;       // see the step words
-constexpr u32 StepColumnShift = ColumnBitShift + 8;
+#if TAVIX_DESKTOP_SIMD
 constexpr u32 StepPlaceShift = 8;  // the desktop's coefficient offset in a step word
+#else
+constexpr u32 StepColumnShift = ColumnBitShift + 8;
+#endif
 
 constexpr u32 Log2(u32 step)
 {
@@ -1126,6 +1074,10 @@ using LevelSteps = const u32*;
 // Shifts by the low byte of a word that holds other fields above it, as an ARM shift by
 // a register does by itself (the low bytes used here are below 32); elsewhere the count
 // is masked, which x86 does by itself. Left to itself, the compiler masks on ARM too.
+#if TAVIX_DESKTOP_SIMD
+// The desktop's window: a level code's low byte is its length alone, below 64.
+[[gnu::always_inline]] inline WindowBits ShiftRightByLowByte(WindowBits x, u32 word) { return x >> (word & 63); }
+#else
 [[gnu::always_inline]] inline u32 ShiftRightByLowByte(u32 x, u32 word)
 {
 #if defined(__arm__)
@@ -1136,9 +1088,6 @@ using LevelSteps = const u32*;
     return x >> (word & 31);
 #endif
 }
-#if TAVIX_DESKTOP_SIMD
-// The desktop's window: a level code's low byte is its length alone, below 64.
-[[gnu::always_inline]] inline WindowBits ShiftRightByLowByte(WindowBits x, u32 word) { return x >> (word & 63); }
 #endif
 [[gnu::always_inline]] inline u32 ShiftSignedRightByLowByte(u32 x, u32 word)
 {
