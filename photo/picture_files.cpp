@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "regular_file.h"
+#include "rename_without_replacing.h"
 
 namespace {
 
@@ -79,21 +80,6 @@ Entry EntryAt(const std::string& path)
     if (lstat(path.c_str(), &status) != 0)
         return Entry::Missing;
     return S_ISREG(status.st_mode) ? Entry::RegularFile : Entry::Other;
-}
-
-// Gives the finished file its name unless something has taken that name.
-bool RenameWithoutReplacing(const std::string& from, const std::string& to)
-{
-    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
-        return true;
-    if (errno != EINVAL && errno != ENOSYS)
-        return false;
-    // A file system that cannot promise it: look, then rename.
-    if (EntryAt(to) != Entry::Missing) {
-        errno = EEXIST;
-        return false;
-    }
-    return rename(from.c_str(), to.c_str()) == 0;
 }
 
 // The counter file, opened only when it is a regular file of its own: through a

@@ -299,12 +299,28 @@ INSTANTIATE_TEST_SUITE_P(Card, CounterFailureTest,
                                            CounterFailureCase{"HardLinkToAPicture", Kind::HardLinkToPicture, "a link, not a file of its own"}),
                          [](const auto& info) { return std::string(info.param.title); });
 
-TEST_F(PictureTest, CardFailingAtTheFlushLeavesNothingAndKeepsTheNumber)
+struct CardFaultCase {
+    const char* title;
+    const char* setting;  // of the virtual handheld's card
+    const char* value;
+};
+
+void PrintTo(const CardFaultCase& c, std::ostream* out)
+{
+    *out << c.title;
+}
+
+class CardFaultTest : public PictureTest, public ::testing::WithParamInterface<CardFaultCase> {};
+
+// A card that fails when the picture is flushed, or when its folder is written as the
+// picture gets its name: the picture is reported, nothing of it stays, and its number
+// goes to the next one.
+TEST_P(CardFaultTest, LeavesNothingAndKeepsTheNumber)
 {
     testsupport::WriteFile("photoorvel.dat", {0x04, 0x00});
-    setenv("ORVEL_SIM_FSYNC", "fail", 1);
+    setenv(GetParam().setting, GetParam().value, 1);
     const std::string failed = testsupport::CaptureStdout([] { SaveNextPicture(screen); });
-    unsetenv("ORVEL_SIM_FSYNC");
+    unsetenv(GetParam().setting);
     EXPECT_EQ(failed, "PHOTOORVEL: Could not write ./capture/orvel-000004.bmp: Input/output error\n");
     EXPECT_TRUE(std::filesystem::is_empty("capture"));
     EXPECT_EQ(ReadBytes("photoorvel.dat"), (Bytes{0x04, 0x00}));
@@ -312,6 +328,11 @@ TEST_F(PictureTest, CardFailingAtTheFlushLeavesNothingAndKeepsTheNumber)
     const std::string saved = testsupport::CaptureStdout([] { SaveNextPicture(screen); });
     EXPECT_EQ(saved, "PHOTOORVEL: Written to ./capture/orvel-000004.bmp!\n");
 }
+
+INSTANTIATE_TEST_SUITE_P(Card, CardFaultTest,
+                         ::testing::Values(CardFaultCase{"FailingAtTheFlush", "ORVEL_SIM_FSYNC", "fail"},
+                                           CardFaultCase{"FailingAtTheRename", "ORVEL_SIM_RENAME", "fail"}),
+                         [](const auto& info) { return std::string(info.param.title); });
 
 class PermissionTest : public PictureTest, public ::testing::WithParamInterface<mode_t> {};
 
@@ -379,20 +400,42 @@ void Paint(std::uint32_t colour)
     std::fill(pixels, pixels + screen->h * screen->pitch / 4, colour);
 }
 
+struct RenameCase {
+    const char* title;
+    const char* rename;  // ORVEL_SIM_RENAME
+};
+
+void PrintTo(const RenameCase& c, std::ostream* out)
+{
+    *out << c.title;
+}
+
+class NameTakenTest : public PictureTest, public ::testing::WithParamInterface<RenameCase> {};
+
 // A picture that takes the name after it was found free (another program saving into
-// the folder) is not written over: the picture goes under the next free number.
-TEST_F(PictureTest, NameTakenAfterTheCheckIsNotReplaced)
+// the folder) is not written over: the picture goes under the next free number, also
+// where the kernel has no renameat2 (the handheld's) or the card's file system cannot
+// promise not to replace, and the picture is given its name after a look.
+TEST_P(NameTakenTest, AfterTheCheckIsNotReplaced)
 {
     testsupport::WriteFile("capture/orvel-000003.bmp", {'o', 'l', 'd'});
     testsupport::WriteFile("capture/orvel-000004.bmp", {'o', 'l', 'd'});
     Paint(0x123456);
+    setenv("ORVEL_SIM_RENAME", GetParam().rename, 1);
     FileFailure failure;
-    EXPECT_EQ(SavePictureFile(screen, 3, failure), std::optional<std::uint16_t>(5)) << failure.reason;
+    const std::optional<std::uint16_t> saved = SavePictureFile(screen, 3, failure);
+    unsetenv("ORVEL_SIM_RENAME");
+    ASSERT_EQ(saved, std::optional<std::uint16_t>(5)) << failure.file << ": " << failure.reason;
     EXPECT_EQ(testsupport::ReadFile("capture/orvel-000003.bmp"), "old");
     EXPECT_EQ(testsupport::ReadFile("capture/orvel-000004.bmp"), "old");
     EXPECT_EQ(testsupport::LoadBmp("capture/orvel-000005.bmp").At(0, 0), 0x123456u);
     EXPECT_EQ(PartialFiles(), std::vector<std::string>{});
 }
+
+INSTANTIATE_TEST_SUITE_P(Card, NameTakenTest,
+                         ::testing::Values(RenameCase{"Renameat2", "ok"}, RenameCase{"NoNoReplaceFlag", "no-noreplace"},
+                                           RenameCase{"NoRenameat2", "no-renameat2"}),
+                         [](const auto& info) { return std::string(info.param.title); });
 
 // Two programs taking pictures into one folder at once: every picture either reports
 // is the one it names, and none is lost.
