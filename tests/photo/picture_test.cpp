@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -33,6 +34,13 @@ Bytes ReadBytes(const std::string& path)
     return Bytes(text.begin(), text.end());
 }
 
+// Descriptors through which a test holds partial files locked, as saves in progress do.
+std::vector<int>& HeldLocks()
+{
+    static std::vector<int> held;
+    return held;
+}
+
 class PictureTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -40,6 +48,12 @@ protected:
         std::filesystem::create_directory(dir_ / "capture");
         setenv("ORVEL_SIM_FPS", "0", 1);
         setenv("ORVEL_SIM_CAMERA", "scene", 1);
+    }
+    void TearDown() override
+    {
+        for (const int fd : HeldLocks())
+            close(fd);
+        HeldLocks().clear();
     }
 
     testsupport::ScratchDir dir_;
@@ -145,7 +159,7 @@ TEST_F(PictureTest, PictureFileHoldsTheScreenExactlyUnderEveryEffect)
 }
 
 // What a test puts in a picture's or the counter's place.
-enum class Kind { File, Folder, Pipe, BrokenLink, SymlinkToPicture, HardLinkToPicture };
+enum class Kind { File, Folder, Pipe, BrokenLink, SymlinkToPicture, HardLinkToPicture, SaveInProgress };
 
 // The picture a linked counter would be written into.
 constexpr char kLinkedPicture[] = "capture/orvel-000900.bmp";
@@ -165,6 +179,15 @@ void Make(Kind kind, const std::string& path)
         testsupport::WriteFile(kLinkedPicture, {'o', 'l', 'd'});
         std::filesystem::create_hard_link(kLinkedPicture, path);
         break;
+    case Kind::SaveInProgress: {
+        // A partial file that its save, still running, holds locked.
+        testsupport::WriteFile(path, {'o', 'l', 'd'});
+        const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        HeldLocks().push_back(fd);
+        ASSERT_EQ(flock(fd, LOCK_EX | LOCK_NB), 0);
+        break;
+    }
     }
 }
 
@@ -172,7 +195,8 @@ bool StillThere(Kind kind, const std::string& path)
 {
     const auto status = std::filesystem::symlink_status(path);
     switch (kind) {
-    case Kind::File: return testsupport::ReadFile(path) == "old";
+    case Kind::File:
+    case Kind::SaveInProgress: return testsupport::ReadFile(path) == "old";
     case Kind::Folder: return std::filesystem::is_directory(status);
     case Kind::Pipe: return std::filesystem::is_fifo(status);
     case Kind::BrokenLink: return std::filesystem::is_symlink(status);
@@ -247,15 +271,17 @@ INSTANTIATE_TEST_SUITE_P(
                         "./capture/orvel-000008.bmp", {0x09, 0x00}},
         NextPictureCase{"WrapsPastTheLastNumber", {0xFF, 0xFF}, {{Kind::File, "orvel-065535.bmp"}},
                         "./capture/orvel-000000.bmp", {0x01, 0x00}},
-        // What an interrupted save left is cleared by the next save of that number.
-        // What an interrupted save left is cleared by the next save, whatever its number;
-        // the file of a save still in progress (its program runs) is left to it.
+        // What an interrupted save left is cleared by the next save, whatever its number
+        // and whatever program id its name carries (ids repeat after a reboot); the file
+        // of a save still in progress, which that save holds locked, is left to it.
         NextPictureCase{"LeftoverOfAnEarlierVersionIsCleared", {0x01, 0x00},
                         {{Kind::File, "orvel-000001.bmp.part", true}}, "./capture/orvel-000001.bmp", {0x02, 0x00}},
         NextPictureCase{"LeftoverOfAProgramThatEndedIsCleared", {0x01, 0x00},
                         {{Kind::File, "orvel-000007.bmp.2147483647.part", true}}, "./capture/orvel-000001.bmp", {0x02, 0x00}},
+        NextPictureCase{"LeftoverWhoseProgramIdIsInUseAgainIsCleared", {0x01, 0x00},
+                        {{Kind::File, "orvel-000007.bmp.1.part", true}}, "./capture/orvel-000001.bmp", {0x02, 0x00}},
         NextPictureCase{"SaveInProgressIsLeftAlone", {0x01, 0x00},
-                        {{Kind::File, "orvel-000001.bmp.1.part"}}, "./capture/orvel-000001.bmp", {0x02, 0x00}},
+                        {{Kind::SaveInProgress, "orvel-000001.bmp.1.part"}}, "./capture/orvel-000001.bmp", {0x02, 0x00}},
         NextPictureCase{"FolderNamedLikeAPartialFileIsLeftAlone", {0x01, 0x00},
                         {{Kind::Folder, "orvel-000001.bmp.2147483647.part"}}, "./capture/orvel-000001.bmp", {0x02, 0x00}},
         NextPictureCase{"PipeInPlaceOfAPicture", {0x01, 0x00}, {{Kind::Pipe, "orvel-000001.bmp"}},
@@ -263,6 +289,21 @@ INSTANTIATE_TEST_SUITE_P(
         NextPictureCase{"BrokenLinkInPlaceOfAPicture", {0x01, 0x00}, {{Kind::BrokenLink, "orvel-000001.bmp"}},
                         "./capture/orvel-000002.bmp", {0x03, 0x00}}),
     [](const auto& info) { return std::string(info.param.title); });
+
+// A save holds its partial file locked from its creation on: the next save's clearing
+// leaves it alone while the save runs, and takes it once the save has gone.
+TEST_F(PictureTest, PartialFileIsKeptWhileItsSaveRunsAndClearedAfter)
+{
+    const std::string partial = PartialPictureName(PictureFileName(9));
+    std::string reason;
+    const int fd = CreatePartialFile(partial, reason);
+    ASSERT_GE(fd, 0) << reason;
+    ClearLeftoverPartialFiles();
+    EXPECT_TRUE(std::filesystem::exists(partial));
+    close(fd);
+    ClearLeftoverPartialFiles();
+    EXPECT_FALSE(std::filesystem::exists(partial));
+}
 
 struct CounterFailureCase {
     const char* title;
