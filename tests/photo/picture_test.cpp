@@ -20,6 +20,7 @@
 #include "effects.h"
 #include "modes.h"
 #include "picture_files.h"
+#include "regular_file.h"
 #include "screen.h"
 #include "sdl_screen.h"
 #include "state.h"
@@ -528,6 +529,43 @@ TEST_F(PictureTest, TwoProgramsSavingAtOnceLoseNoPicture)
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator("capture"), std::filesystem::directory_iterator()),
               kSavers * kPictures);
 }
+
+struct NotRegularCase {
+    const char* title;
+    std::string (*make)();  // the path, with something other than a regular file there
+    const char* reason;
+};
+
+void PrintTo(const NotRegularCase& c, std::ostream* out)
+{
+    *out << c.title;
+}
+
+class OpenIfRegularTest : public PictureTest, public ::testing::WithParamInterface<NotRegularCase> {};
+
+// What stands at a path by the time it is opened, after the look found a regular file
+// or nothing there, is refused when it is none, and its descriptor does not stay open.
+TEST_P(OpenIfRegularTest, RefusesWhatIsNoRegularFileAndClosesIt)
+{
+    const std::string path = GetParam().make();
+    const int lowestFree = dup(0);
+    close(lowestFree);
+    std::string reason;
+    EXPECT_EQ(OpenIfRegular(path.c_str(), O_RDONLY, 0, reason), -1);
+    EXPECT_EQ(reason, GetParam().reason);
+    const int stillLowestFree = dup(0);
+    close(stillLowestFree);
+    EXPECT_EQ(stillLowestFree, lowestFree) << "a descriptor left open";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Entries, OpenIfRegularTest,
+    ::testing::Values(NotRegularCase{"Folder", [] { Make(Kind::Folder, "entry"); return std::string("entry"); },
+                                     "Is a directory"},
+                      NotRegularCase{"Pipe", [] { Make(Kind::Pipe, "entry"); return std::string("entry"); },
+                                     "not a regular file"},
+                      NotRegularCase{"Device", [] { return std::string("/dev/null"); }, "not a regular file"}),
+    [](const auto& info) { return std::string(info.param.title); });
 
 TEST_F(PictureTest, FailedFrameReadWritesNoPictureAndSaysWhy)
 {
