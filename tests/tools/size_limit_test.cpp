@@ -77,7 +77,8 @@ TEST_P(SizeLimitTest, RefusedOnOneLineWithinTheMemoryLimit)
     const SizeCase& c = GetParam();
     ScratchDir dir;
     Prepare(dir, c.raw);
-    const ToolRun run = RunTool(MemoryLimit(c.memoryMiB) + c.feed + c.tool, dir, Placed(c.arguments, dir) + " " + (dir / "out"));
+    const ToolRun run =
+        RunTool(MemoryLimit(c.memoryMiB) + c.feed + c.tool, dir, Placed(c.arguments, dir) + " " + (dir / "out"));
     EXPECT_EQ(run.status, c.status) << run.errors;
     EXPECT_EQ(std::count(run.errors.begin(), run.errors.end(), '\n'), 1) << run.errors;
     EXPECT_NE(run.errors.find(c.message), std::string::npos) << run.errors;
