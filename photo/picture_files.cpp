@@ -1,26 +1,19 @@
 #include "picture_files.h"
 
 #include <cerrno>
-#include <charconv>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <string_view>
 #include <vector>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "regular_file.h"
+#include "rename_without_replacing.h"
 
 namespace {
 
-constexpr char kCaptureFolder[] = "./capture";
-constexpr std::string_view kPicturePrefix = "orvel-";
-constexpr std::string_view kPictureSuffix = ".bmp";
-constexpr std::string_view kPartialSuffix = ".part";
 constexpr char kEveryNumberTaken[] = "every picture number is taken";
 constexpr char kCounterIsALink[] = "a link, not a file of its own";
 // A plain file: the umask decides what others may do with it.
@@ -81,21 +74,6 @@ Entry EntryAt(const std::string& path)
     return S_ISREG(status.st_mode) ? Entry::RegularFile : Entry::Other;
 }
 
-// Gives the finished file its name unless something has taken that name.
-bool RenameWithoutReplacing(const std::string& from, const std::string& to)
-{
-    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
-        return true;
-    if (errno != EINVAL && errno != ENOSYS)
-        return false;
-    // A file system that cannot promise it: look, then rename.
-    if (EntryAt(to) != Entry::Missing) {
-        errno = EEXIST;
-        return false;
-    }
-    return rename(from.c_str(), to.c_str()) == 0;
-}
-
 // The counter file, opened only when it is a regular file of its own: through a
 // symbolic or hard link the counter would be written into another file (a picture).
 int OpenCounterFile(int flags, mode_t mode, std::string& reason)
@@ -118,32 +96,6 @@ int OpenCounterFile(int flags, mode_t mode, std::string& reason)
     const int fd = file.get();
     file.Release();
     return fd;
-}
-
-// The program whose save a partial file name belongs to ("orvel-000001.bmp.123.part"
-// belongs to process 123); none for the names of earlier versions, which had no owner.
-std::optional<pid_t> PartialFileOwner(std::string_view entry)
-{
-    entry.remove_suffix(kPartialSuffix.size());
-    const std::size_t dot = entry.rfind('.');
-    if (dot == std::string_view::npos)
-        return std::nullopt;
-    const std::string_view digits = entry.substr(dot + 1);
-    pid_t owner = 0;
-    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), owner);
-    if (error != std::errc() || end != digits.data() + digits.size() || owner <= 0)
-        return std::nullopt;
-    return owner;
-}
-
-// True when the partial file is no save in progress: its program has ended (or is this
-// one, which writes one picture at a time), or it has no owner.
-bool IsLeftover(std::string_view entry)
-{
-    const std::optional<pid_t> owner = PartialFileOwner(entry);
-    if (!owner || *owner == getpid())
-        return true;
-    return kill(*owner, 0) != 0 && errno == ESRCH;
 }
 
 void ReportFailure(const std::string& file, const std::string& reason)
@@ -185,34 +137,6 @@ std::string PictureFileName(std::uint16_t number)
     return name;
 }
 
-std::string PartialPictureName(const std::string& name)
-{
-    return name + "." + std::to_string(getpid()) + std::string(kPartialSuffix);
-}
-
-bool IsPartialPictureName(const char* entry)
-{
-    const std::string_view name = entry;
-    return name.starts_with(kPicturePrefix) && name.ends_with(kPartialSuffix) &&
-           name.find(kPictureSuffix) != std::string_view::npos;
-}
-
-void ClearLeftoverPartialFiles()
-{
-    DIR* folder = opendir(kCaptureFolder);
-    if (folder == nullptr)
-        return;
-    while (const dirent* entry = readdir(folder)) {
-        if (!IsPartialPictureName(entry->d_name) || !IsLeftover(entry->d_name))
-            continue;
-        const std::string path = std::string(kCaptureFolder) + "/" + entry->d_name;
-        // Anything else of that name is the user's.
-        if (EntryAt(path) == Entry::RegularFile)
-            unlink(path.c_str());
-    }
-    closedir(folder);
-}
-
 std::optional<std::uint16_t> FreePictureNumber(std::uint16_t counter)
 {
     for (std::uint32_t step = 0; step <= UINT16_MAX; ++step) {
@@ -233,18 +157,17 @@ std::optional<std::uint16_t> SavePictureFile(SDL_Surface* surface, std::uint16_t
     }
     // The partial file's name is this program's own: no other save writes it.
     const std::string partial = PartialPictureName(name);
-    // What an interrupted save of an earlier program of this number left goes first, so
-    // that the new file is created afresh, with the permissions of a new file.
-    if (EntryAt(partial) == Entry::RegularFile)
-        unlink(partial.c_str());
     std::string reason;
-    FileDescriptor file(OpenRegularFile(partial.c_str(), O_WRONLY | O_CREAT | O_EXCL, kFileMode, reason));
+    FileDescriptor file(CreatePartialFile(partial, reason));
     if (file.get() == -1) {
         // Something the save did not leave in the way is named as it is.
         failure = {EntryAt(partial) == Entry::Other ? partial : name, reason};
         return std::nullopt;
     }
-    if (!WriteAndClose(file, bmp.data(), bmp.size())) {
+    // The lock belongs to the open file, not to one descriptor: a second one keeps it
+    // through the close that reports late write errors, until the picture has its name.
+    const FileDescriptor lock(fcntl(file.get(), F_DUPFD_CLOEXEC, 0));
+    if (lock.get() == -1 || !WriteAndClose(file, bmp.data(), bmp.size())) {
         failure = {name, std::strerror(errno)};
         unlink(partial.c_str());
         return std::nullopt;

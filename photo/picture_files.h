@@ -7,6 +7,8 @@
 
 #include <SDL.h>
 
+#include "partial_files.h"
+
 inline constexpr char kCounterFile[] = "./photoorvel.dat";
 
 // The number of the next picture, from "./photoorvel.dat" (two bytes,
@@ -19,15 +21,6 @@ std::uint16_t ReadPictureCounter();
 bool WritePictureCounter(std::uint16_t counter, std::string& error);
 // "./capture/orvel-%06d.bmp".
 std::string PictureFileName(std::uint16_t number);
-// The name this program writes a picture under until it is whole: the final
-// name, the process id and ".part", so that two programs saving into one folder
-// never write the same file.
-std::string PartialPictureName(const std::string& name);
-// True for a folder entry that is the partial file of a save, finished or not.
-bool IsPartialPictureName(const char* entry);
-// Removes from "./capture/" the partial files of saves that were interrupted:
-// those whose program has ended. A save still in progress keeps its file.
-void ClearLeftoverPartialFiles();
 // The first number from `counter` on, wrapping round, that no picture uses;
 // none when every number is taken.
 std::optional<std::uint16_t> FreePictureNumber(std::uint16_t counter);

@@ -25,18 +25,24 @@ int OpenRegularFile(const char* path, int flags, mode_t mode, std::string& reaso
         reason = NotRegularReason(before.st_mode);
         return -1;
     }
-    const int fd = open(path, flags | O_NONBLOCK | O_CLOEXEC, mode);
-    if (fd == -1) {
+    return OpenIfRegular(path, flags, mode, reason);
+}
+
+int OpenIfRegular(const char* path, int flags, mode_t mode, std::string& reason)
+{
+    FileDescriptor file(open(path, flags | O_NONBLOCK | O_CLOEXEC, mode));
+    if (file.get() == -1) {
         reason = std::strerror(errno);
         return -1;
     }
     struct stat opened {};
-    if (fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
+    if (fstat(file.get(), &opened) != 0 || !S_ISREG(opened.st_mode)) {
         reason = NotRegularReason(opened.st_mode);
-        close(fd);
         return -1;
     }
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    fcntl(file.get(), F_SETFL, fcntl(file.get(), F_GETFL) & ~O_NONBLOCK);
+    const int fd = file.get();
+    file.Release();
     return fd;
 }
 

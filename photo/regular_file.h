@@ -10,6 +10,10 @@
 // A descriptor of the regular file at `path`, opened with `flags` (and
 // `mode` when it is created), or -1 with the reason in `reason`.
 int OpenRegularFile(const char* path, int flags, mode_t mode, std::string& reason);
+// The second half of OpenRegularFile, after the look: opens without blocking and
+// keeps the descriptor only when what was opened is a regular file (something
+// else may have taken the path since the look).
+int OpenIfRegular(const char* path, int flags, mode_t mode, std::string& reason);
 
 // Closes the descriptor when it goes.
 class FileDescriptor {

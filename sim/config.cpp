@@ -158,6 +158,21 @@ bool FsyncFails()
     return false;
 }
 
+RenameFault ReadRenameFault()
+{
+    const char* rename = Setting("ORVEL_SIM_RENAME");
+    if (rename == nullptr || std::strcmp(rename, "ok") == 0)
+        return RenameFault::None;
+    if (std::strcmp(rename, "no-noreplace") == 0)
+        return RenameFault::NoNoReplace;
+    if (std::strcmp(rename, "no-renameat2") == 0)
+        return RenameFault::NoRenameat2;
+    if (std::strcmp(rename, "fail") == 0)
+        return RenameFault::Fail;
+    ReportBadSetting("ORVEL_SIM_RENAME", rename, "ok, no-noreplace, no-renameat2 or fail");
+    return RenameFault::None;
+}
+
 bool LedStartsHigh()
 {
     const char* led = Setting("ORVEL_SIM_LED");

@@ -63,6 +63,18 @@ CardConfig ReadCardConfig();
 // with EIO, as a failing card does; "ok" (default) leaves them to the system.
 bool FsyncFails();
 
+// How the card's file system takes a rename (ORVEL_SIM_RENAME).
+enum class RenameFault {
+    None,           // "ok" (default): the system's
+    NoNoReplace,    // "no-noreplace": renameat2's no-replace flag fails with EINVAL, as on a
+                    // file system that cannot promise it
+    NoRenameat2,    // "no-renameat2": renameat2 fails with ENOSYS, as on a kernel without it
+                    // (the handheld's 2.4)
+    Fail,           // "fail": every rename fails with EIO, as on a card that fails when its
+                    // folder is written
+};
+RenameFault ReadRenameFault();
+
 // Prints `message` on standard error, once however often it comes.
 void ReportOnce(const std::string& message);
 

@@ -1,8 +1,9 @@
 // syscall(): some libraries (the desktop's V4L compatibility library among
 // them) reach devices through the C library's generic system call entry
-// rather than open and ioctl. Calls on the virtual devices' paths and
-// descriptors take the same road as the named functions; everything else goes
-// to the system untouched.
+// rather than open and ioctl, and a program renames through it where its C
+// library has no renameat2. Calls on the virtual devices' paths and
+// descriptors, and renames on a misbehaving card, take the same road as the
+// named functions; everything else goes to the system untouched.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -10,11 +11,13 @@
 #include <sys/types.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdarg>
 #include <sys/ioctl.h>
 
 #include "device.h"
 #include "device_table.h"
+#include "rename_faults.h"
 
 namespace {
 
@@ -110,6 +113,15 @@ extern "C" __attribute__((visibility("default"))) long syscall(long number, ...)
             return reinterpret_cast<long>(own(reinterpret_cast<void*>(a[0]), static_cast<size_t>(a[1]),
                                               static_cast<int>(a[2]), static_cast<int>(a[3]), static_cast<int>(a[4]),
                                               static_cast<off64_t>(static_cast<unsigned long>(a[5])) * 4096));
+        }
+        break;
+#endif
+#ifdef SYS_renameat2
+    // The road a program takes to renameat2 when its C library has no function for it.
+    case SYS_renameat2:
+        if (const int refused = sim::RenameRefusal(true, static_cast<unsigned>(a[4])); refused != 0) {
+            errno = refused;
+            return -1;
         }
         break;
 #endif

@@ -1,5 +1,7 @@
 #include "real.h"
 
+#include <cerrno>
+
 #include <dlfcn.h>
 
 namespace sim::real {
@@ -84,6 +86,28 @@ int fdatasync(int fd)
 {
     static const auto next = Next<int (*)(int)>("fdatasync");
     return next(fd);
+}
+
+int rename(const char* from, const char* to)
+{
+    static const auto next = Next<int (*)(const char*, const char*)>("rename");
+    return next(from, to);
+}
+
+int renameat(int fromDir, const char* from, int toDir, const char* to)
+{
+    static const auto next = Next<int (*)(int, const char*, int, const char*)>("renameat");
+    return next(fromDir, from, toDir, to);
+}
+
+int renameat2(int fromDir, const char* from, int toDir, const char* to, unsigned flags)
+{
+    static const auto next = Next<int (*)(int, const char*, int, const char*, unsigned)>("renameat2");
+    if (next == nullptr) {
+        errno = ENOSYS;
+        return -1;
+    }
+    return next(fromDir, from, toDir, to, flags);
 }
 
 int dup(int fd)

@@ -24,6 +24,10 @@ int ioctl(int fd, unsigned long request, void* argument);
 int fcntl(int fd, int command, long argument);
 int fsync(int fd);
 int fdatasync(int fd);
+int rename(const char* from, const char* to);
+int renameat(int fromDir, const char* from, int toDir, const char* to);
+// Fails with ENOSYS, as a kernel without the call does, where the C library has none.
+int renameat2(int fromDir, const char* from, int toDir, const char* to, unsigned flags);
 int dup(int fd);
 int dup2(int fd, int target);
 int dup3(int fd, int target, int flags);

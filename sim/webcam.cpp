@@ -1,6 +1,5 @@
 #include "webcam.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -14,6 +13,7 @@
 #include "log.h"
 #include "picture_fit.h"
 #include "v4l2_abi.h"
+#include "webcam_format.h"
 
 namespace sim {
 
@@ -156,12 +156,12 @@ int Webcam::SetSize(std::uint32_t width, std::uint32_t height)
     format.fmt.pix.pixelformat = v::kPixelRgb24;
     if (LoadLibrary()->ioctl(fd_, v::kSetFormat, &format) != 0)
         return errno;
-    const v::pix_format& pix = format.fmt.pix;
-    if (pix.pixelformat != v::kPixelRgb24 || pix.width == 0 || pix.height == 0 || pix.bytesperline < pix.width * 3)
+    const std::optional<WebcamGeometry> geometry = UsableRgbFormat(format.fmt.pix);
+    if (!geometry)
         return EINVAL;
     askedWidth_ = width, askedHeight_ = height;
-    width_ = pix.width, height_ = pix.height, bytesPerLine_ = pix.bytesperline;
-    frameBytes_ = std::max(pix.sizeimage, pix.bytesperline * pix.height);
+    width_ = geometry->width, height_ = geometry->height, bytesPerLine_ = geometry->bytesPerLine;
+    frameBytes_ = geometry->frameBytes;
     frame_.assign(frameBytes_, 0);
     Log("webcam", "format %ux%u for %ux%u", width_, height_, width, height);
     return 0;

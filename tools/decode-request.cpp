@@ -54,7 +54,7 @@ std::variant<DecodeRequest, Refusal> ParseDecodeArguments(const std::vector<std:
             hasBandlength = true;
         } else if (option == "--frames") {
             std::int64_t frames = 0;
-            read = ParseInt(value, frames) && frames >= 0;
+            read = ParseInt(value, frames) && frames >= 1;
             request.frames = frames;
         } else if (option == "--fill") {
             read = ParseInt(value, request.fill) && request.fill >= 0 && request.fill <= 255;

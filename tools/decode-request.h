@@ -23,7 +23,7 @@ struct DecodeRequest {
     tavi_coord offset{};
     int flags = TAVI_FLAG_PLANAR;
     int bandlength = 0;
-    std::optional<std::int64_t> frames;  // every whole frame of the input when absent
+    std::optional<std::int64_t> frames;  // 1 or more; every whole frame of the input when absent
     int fill = 0;
     std::string input;
     std::string output;

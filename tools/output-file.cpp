@@ -14,6 +14,15 @@ namespace {
 
 constexpr std::size_t Chunk = 1 << 16;
 
+// One read, again when a signal interrupts it.
+ssize_t ReadSome(int fd, u8* into, std::size_t count)
+{
+    ssize_t got = 0;
+    do
+        got = read(fd, into, count);
+    while (got < 0 && errno == EINTR);
+    return got;
+}
 
 }  // namespace
 
@@ -27,8 +36,7 @@ ReadResult ReadFileBounded(const std::string& path, std::int64_t limit, bool who
         result.error = "cannot read " + path + ": " + SystemReason();
         return result;
     }
-    // One byte past the limit tells a longer file from one of exactly the limit.
-    std::int64_t wanted = whole ? limit + 1 : limit;
+    const auto tooLarge = [&] { return path + " is larger than " + std::to_string(limit) + " bytes"; };
     // The size is known before anything is read: a file too long is refused as it is,
     // and a device, which may never end, is read only up to a bound asked for.
     struct stat status{};
@@ -37,14 +45,15 @@ ReadResult ReadFileBounded(const std::string& path, std::int64_t limit, bool who
         result.error = "cannot read " + path + " whole: a device, not a file";
         return result;
     }
+    std::int64_t wanted = limit;
     if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) {
         if (whole && status.st_size > limit) {
             close(fd);
-            result.error = path + " is larger than " + std::to_string(limit) + " bytes";
+            result.error = tooLarge();
             return result;
         }
-        // Room for the whole file and the byte that shows it grew meanwhile.
-        wanted = std::min(wanted, std::int64_t(status.st_size) + 1);
+        // The file as it was when looked at (one that grew past the limit shows below).
+        wanted = std::min(wanted, std::int64_t(status.st_size));
     }
     while (std::int64_t(result.bytes.size()) < wanted) {
         const std::size_t at = result.bytes.size();
@@ -54,22 +63,23 @@ ReadResult ReadFileBounded(const std::string& path, std::int64_t limit, bool who
             result.bytes.reserve(std::size_t(std::min<std::int64_t>(
                 std::max<std::int64_t>(2 * std::int64_t(result.bytes.capacity()), std::int64_t(at + room)), wanted)));
         result.bytes.resize(at + room);
-        const ssize_t got = read(fd, result.bytes.data() + at, room);
-        if (got < 0 && errno == EINTR) {
-            result.bytes.resize(at);
-            continue;
-        }
-        if (got <= 0) {
-            result.bytes.resize(at);
-            if (got < 0)
-                result.error = "cannot read " + path + ": " + SystemReason();
+        const ssize_t got = ReadSome(fd, result.bytes.data() + at, room);
+        result.bytes.resize(at + std::size_t(std::max<ssize_t>(got, 0)));
+        if (got < 0)
+            result.error = "cannot read " + path + ": " + SystemReason();
+        if (got <= 0)
             break;
-        }
-        result.bytes.resize(at + std::size_t(got));
+    }
+    // Whole, the input must end at the limit: one byte past it, read on its own and never
+    // kept, tells a longer input (a pipe, a file that grew) from one of exactly the limit
+    // without taking in the rest.
+    if (!result.error && whole && std::int64_t(result.bytes.size()) == limit) {
+        u8 past = 0;
+        const ssize_t got = ReadSome(fd, &past, 1);
+        if (got != 0)
+            result.error = got < 0 ? "cannot read " + path + ": " + SystemReason() : tooLarge();
     }
     close(fd);
-    if (!result.error && whole && std::int64_t(result.bytes.size()) > limit)
-        result.error = path + " is larger than " + std::to_string(limit) + " bytes";
     return result;
 }
 

@@ -93,7 +93,7 @@ int Decode(const DecodeRequest& request)
         return Fail(*input.error, tools::ExitFileError);
     std::vector<u8>& source = input.bytes;
     const std::int64_t frames = request.frames.value_or(std::int64_t(source.size()) / frameBytes);
-    if (frames == 0 && !request.frames)
+    if (frames == 0)
         return Fail(request.input + " holds no whole frame of " + std::to_string(frameBytes) + " bytes",
                     tools::ExitRefused);
     source.resize(std::size_t(frames * frameBytes) + InputPadding);
@@ -101,9 +101,6 @@ int Decode(const DecodeRequest& request)
     auto camera = host::Camera::Open(request.type, request.camera_param, {0, 0, u8(request.mode_byte)});
     if (!camera || !camera->HasDecoder())
         return Fail("camera type " + std::to_string(request.type) + " has no decoder", tools::ExitRefused);
-
-    if (!request.png.empty() && frames == 0)
-        return Fail("--png needs a frame to show, and --frames 0 decodes none", tools::ExitRefused);
 
     tools::OutputFile output(request.output);
     const tools::Family family = served.at(request.type);

@@ -85,6 +85,19 @@ const BlockCase blockCases[] = {
     {"EscapeScaledByItsStep", 0, [] { return OpalBandBuilder(7).Header(128, 2).Escape(14, 1, 1).End(); },
      Block{{{133, 101, 146, 114}, {101, 178, 68, 146}, {146, 68, 178, 101}, {114, 146, 101, 133}}}},
     {"Param4DoublesLuma", 4, [] { return OpalBandBuilder(0).Flat(100); }, Flat(194)},
+    // A block of one column (coefficients 2 at position 3 and -5 at position 9, level 0,
+    // selector 3) whose last sample alone leaves the range: each of 180 escapes landing
+    // on position 0 adds 1 to acc[15] only, and row 3's 178 * 47126 = 8388428 (255.99)
+    // becomes 8388608, 256, which clamps.
+    {"OneColumnBlocksLastSampleClamps", 0,
+     [] {
+         OpalBandBuilder band(0);
+         band.Header(260, 3);
+         for (int landing = 0; landing < 180; ++landing)
+             band.Escape(15, 9, 0);
+         return band.Escape(2, 8, 2).Escape(5, 8, 256 + 5).End();
+     },
+     Block{{{250, 250, 250, 250}, {255, 255, 255, 255}, {243, 243, 243, 243}, {255, 255, 255, 255}}}},
 };
 
 std::vector<LayoutAndCase> BothLayouts()

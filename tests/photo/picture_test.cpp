@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -19,6 +20,7 @@
 #include "effects.h"
 #include "modes.h"
 #include "picture_files.h"
+#include "regular_file.h"
 #include "screen.h"
 #include "sdl_screen.h"
 #include "state.h"
@@ -33,6 +35,13 @@ Bytes ReadBytes(const std::string& path)
     return Bytes(text.begin(), text.end());
 }
 
+// Descriptors through which a test holds partial files locked, as saves in progress do.
+std::vector<int>& HeldLocks()
+{
+    static std::vector<int> held;
+    return held;
+}
+
 class PictureTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -40,6 +49,12 @@ protected:
         std::filesystem::create_directory(dir_ / "capture");
         setenv("ORVEL_SIM_FPS", "0", 1);
         setenv("ORVEL_SIM_CAMERA", "scene", 1);
+    }
+    void TearDown() override
+    {
+        for (const int fd : HeldLocks())
+            close(fd);
+        HeldLocks().clear();
     }
 
     testsupport::ScratchDir dir_;
@@ -145,7 +160,7 @@ TEST_F(PictureTest, PictureFileHoldsTheScreenExactlyUnderEveryEffect)
 }
 
 // What a test puts in a picture's or the counter's place.
-enum class Kind { File, Folder, Pipe, BrokenLink, SymlinkToPicture, HardLinkToPicture };
+enum class Kind { File, Folder, Pipe, BrokenLink, SymlinkToPicture, HardLinkToPicture, SaveInProgress };
 
 // The picture a linked counter would be written into.
 constexpr char kLinkedPicture[] = "capture/orvel-000900.bmp";
@@ -165,6 +180,15 @@ void Make(Kind kind, const std::string& path)
         testsupport::WriteFile(kLinkedPicture, {'o', 'l', 'd'});
         std::filesystem::create_hard_link(kLinkedPicture, path);
         break;
+    case Kind::SaveInProgress: {
+        // A partial file that its save, still running, holds locked.
+        testsupport::WriteFile(path, {'o', 'l', 'd'});
+        const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        HeldLocks().push_back(fd);
+        ASSERT_EQ(flock(fd, LOCK_EX | LOCK_NB), 0);
+        break;
+    }
     }
 }
 
@@ -172,7 +196,8 @@ bool StillThere(Kind kind, const std::string& path)
 {
     const auto status = std::filesystem::symlink_status(path);
     switch (kind) {
-    case Kind::File: return testsupport::ReadFile(path) == "old";
+    case Kind::File:
+    case Kind::SaveInProgress: return testsupport::ReadFile(path) == "old";
     case Kind::Folder: return std::filesystem::is_directory(status);
     case Kind::Pipe: return std::filesystem::is_fifo(status);
     case Kind::BrokenLink: return std::filesystem::is_symlink(status);
@@ -247,15 +272,17 @@ INSTANTIATE_TEST_SUITE_P(
                         "./capture/orvel-000008.bmp", {0x09, 0x00}},
         NextPictureCase{"WrapsPastTheLastNumber", {0xFF, 0xFF}, {{Kind::File, "orvel-065535.bmp"}},
                         "./capture/orvel-000000.bmp", {0x01, 0x00}},
-        // What an interrupted save left is cleared by the next save of that number.
-        // What an interrupted save left is cleared by the next save, whatever its number;
-        // the file of a save still in progress (its program runs) is left to it.
+        // What an interrupted save left is cleared by the next save, whatever its number
+        // and whatever program id its name carries (ids repeat after a reboot); the file
+        // of a save still in progress, which that save holds locked, is left to it.
         NextPictureCase{"LeftoverOfAnEarlierVersionIsCleared", {0x01, 0x00},
                         {{Kind::File, "orvel-000001.bmp.part", true}}, "./capture/orvel-000001.bmp", {0x02, 0x00}},
         NextPictureCase{"LeftoverOfAProgramThatEndedIsCleared", {0x01, 0x00},
                         {{Kind::File, "orvel-000007.bmp.2147483647.part", true}}, "./capture/orvel-000001.bmp", {0x02, 0x00}},
-        NextPictureCase{"SaveInProgressIsLeftAlone", {0x01, 0x00},
-                        {{Kind::File, "orvel-000001.bmp.1.part"}}, "./capture/orvel-000001.bmp", {0x02, 0x00}},
+        NextPictureCase{"LeftoverWhoseProgramIdIsInUseAgainIsCleared", {0x01, 0x00},
+                        {{Kind::File, "orvel-000007.bmp.1.part", true}}, "./capture/orvel-000001.bmp", {0x02, 0x00}},
+        NextPictureCase{"SaveInProgressIsLeftAlone", {0x01, 0x00}, {{Kind::SaveInProgress, "orvel-000001.bmp.1.part"}},
+                        "./capture/orvel-000001.bmp", {0x02, 0x00}},
         NextPictureCase{"FolderNamedLikeAPartialFileIsLeftAlone", {0x01, 0x00},
                         {{Kind::Folder, "orvel-000001.bmp.2147483647.part"}}, "./capture/orvel-000001.bmp", {0x02, 0x00}},
         NextPictureCase{"PipeInPlaceOfAPicture", {0x01, 0x00}, {{Kind::Pipe, "orvel-000001.bmp"}},
@@ -263,6 +290,21 @@ INSTANTIATE_TEST_SUITE_P(
         NextPictureCase{"BrokenLinkInPlaceOfAPicture", {0x01, 0x00}, {{Kind::BrokenLink, "orvel-000001.bmp"}},
                         "./capture/orvel-000002.bmp", {0x03, 0x00}}),
     [](const auto& info) { return std::string(info.param.title); });
+
+// A save holds its partial file locked from its creation on: the next save's clearing
+// leaves it alone while the save runs, and takes it once the save has gone.
+TEST_F(PictureTest, PartialFileIsKeptWhileItsSaveRunsAndClearedAfter)
+{
+    const std::string partial = PartialPictureName(PictureFileName(9));
+    std::string reason;
+    const int fd = CreatePartialFile(partial, reason);
+    ASSERT_GE(fd, 0) << reason;
+    ClearLeftoverPartialFiles();
+    EXPECT_TRUE(std::filesystem::exists(partial));
+    close(fd);
+    ClearLeftoverPartialFiles();
+    EXPECT_FALSE(std::filesystem::exists(partial));
+}
 
 struct CounterFailureCase {
     const char* title;
@@ -299,12 +341,28 @@ INSTANTIATE_TEST_SUITE_P(Card, CounterFailureTest,
                                            CounterFailureCase{"HardLinkToAPicture", Kind::HardLinkToPicture, "a link, not a file of its own"}),
                          [](const auto& info) { return std::string(info.param.title); });
 
-TEST_F(PictureTest, CardFailingAtTheFlushLeavesNothingAndKeepsTheNumber)
+struct CardFaultCase {
+    const char* title;
+    const char* setting;  // of the virtual handheld's card
+    const char* value;
+};
+
+void PrintTo(const CardFaultCase& c, std::ostream* out)
+{
+    *out << c.title;
+}
+
+class CardFaultTest : public PictureTest, public ::testing::WithParamInterface<CardFaultCase> {};
+
+// A card that fails when the picture is flushed, or when its folder is written as the
+// picture gets its name: the picture is reported, nothing of it stays, and its number
+// goes to the next one.
+TEST_P(CardFaultTest, LeavesNothingAndKeepsTheNumber)
 {
     testsupport::WriteFile("photoorvel.dat", {0x04, 0x00});
-    setenv("ORVEL_SIM_FSYNC", "fail", 1);
+    setenv(GetParam().setting, GetParam().value, 1);
     const std::string failed = testsupport::CaptureStdout([] { SaveNextPicture(screen); });
-    unsetenv("ORVEL_SIM_FSYNC");
+    unsetenv(GetParam().setting);
     EXPECT_EQ(failed, "PHOTOORVEL: Could not write ./capture/orvel-000004.bmp: Input/output error\n");
     EXPECT_TRUE(std::filesystem::is_empty("capture"));
     EXPECT_EQ(ReadBytes("photoorvel.dat"), (Bytes{0x04, 0x00}));
@@ -312,6 +370,11 @@ TEST_F(PictureTest, CardFailingAtTheFlushLeavesNothingAndKeepsTheNumber)
     const std::string saved = testsupport::CaptureStdout([] { SaveNextPicture(screen); });
     EXPECT_EQ(saved, "PHOTOORVEL: Written to ./capture/orvel-000004.bmp!\n");
 }
+
+INSTANTIATE_TEST_SUITE_P(Card, CardFaultTest,
+                         ::testing::Values(CardFaultCase{"FailingAtTheFlush", "ORVEL_SIM_FSYNC", "fail"},
+                                           CardFaultCase{"FailingAtTheRename", "ORVEL_SIM_RENAME", "fail"}),
+                         [](const auto& info) { return std::string(info.param.title); });
 
 class PermissionTest : public PictureTest, public ::testing::WithParamInterface<mode_t> {};
 
@@ -379,20 +442,42 @@ void Paint(std::uint32_t colour)
     std::fill(pixels, pixels + screen->h * screen->pitch / 4, colour);
 }
 
+struct RenameCase {
+    const char* title;
+    const char* rename;  // ORVEL_SIM_RENAME
+};
+
+void PrintTo(const RenameCase& c, std::ostream* out)
+{
+    *out << c.title;
+}
+
+class NameTakenTest : public PictureTest, public ::testing::WithParamInterface<RenameCase> {};
+
 // A picture that takes the name after it was found free (another program saving into
-// the folder) is not written over: the picture goes under the next free number.
-TEST_F(PictureTest, NameTakenAfterTheCheckIsNotReplaced)
+// the folder) is not written over: the picture goes under the next free number, also
+// where the kernel has no renameat2 (the handheld's) or the card's file system cannot
+// promise not to replace, and the picture is given its name after a look.
+TEST_P(NameTakenTest, AfterTheCheckIsNotReplaced)
 {
     testsupport::WriteFile("capture/orvel-000003.bmp", {'o', 'l', 'd'});
     testsupport::WriteFile("capture/orvel-000004.bmp", {'o', 'l', 'd'});
     Paint(0x123456);
+    setenv("ORVEL_SIM_RENAME", GetParam().rename, 1);
     FileFailure failure;
-    EXPECT_EQ(SavePictureFile(screen, 3, failure), std::optional<std::uint16_t>(5)) << failure.reason;
+    const std::optional<std::uint16_t> saved = SavePictureFile(screen, 3, failure);
+    unsetenv("ORVEL_SIM_RENAME");
+    ASSERT_EQ(saved, std::optional<std::uint16_t>(5)) << failure.file << ": " << failure.reason;
     EXPECT_EQ(testsupport::ReadFile("capture/orvel-000003.bmp"), "old");
     EXPECT_EQ(testsupport::ReadFile("capture/orvel-000004.bmp"), "old");
     EXPECT_EQ(testsupport::LoadBmp("capture/orvel-000005.bmp").At(0, 0), 0x123456u);
     EXPECT_EQ(PartialFiles(), std::vector<std::string>{});
 }
+
+INSTANTIATE_TEST_SUITE_P(Card, NameTakenTest,
+                         ::testing::Values(RenameCase{"Renameat2", "ok"}, RenameCase{"NoNoReplaceFlag", "no-noreplace"},
+                                           RenameCase{"NoRenameat2", "no-renameat2"}),
+                         [](const auto& info) { return std::string(info.param.title); });
 
 // Two programs taking pictures into one folder at once: every picture either reports
 // is the one it names, and none is lost.
@@ -444,6 +529,43 @@ TEST_F(PictureTest, TwoProgramsSavingAtOnceLoseNoPicture)
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator("capture"), std::filesystem::directory_iterator()),
               kSavers * kPictures);
 }
+
+struct NotRegularCase {
+    const char* title;
+    std::string (*make)();  // the path, with something other than a regular file there
+    const char* reason;
+};
+
+void PrintTo(const NotRegularCase& c, std::ostream* out)
+{
+    *out << c.title;
+}
+
+class OpenIfRegularTest : public PictureTest, public ::testing::WithParamInterface<NotRegularCase> {};
+
+// What stands at a path by the time it is opened, after the look found a regular file
+// or nothing there, is refused when it is none, and its descriptor does not stay open.
+TEST_P(OpenIfRegularTest, RefusesWhatIsNoRegularFileAndClosesIt)
+{
+    const std::string path = GetParam().make();
+    const int lowestFree = dup(0);
+    close(lowestFree);
+    std::string reason;
+    EXPECT_EQ(OpenIfRegular(path.c_str(), O_RDONLY, 0, reason), -1);
+    EXPECT_EQ(reason, GetParam().reason);
+    const int stillLowestFree = dup(0);
+    close(stillLowestFree);
+    EXPECT_EQ(stillLowestFree, lowestFree) << "a descriptor left open";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Entries, OpenIfRegularTest,
+    ::testing::Values(NotRegularCase{"Folder", [] { Make(Kind::Folder, "entry"); return std::string("entry"); },
+                                     "Is a directory"},
+                      NotRegularCase{"Pipe", [] { Make(Kind::Pipe, "entry"); return std::string("entry"); },
+                                     "not a regular file"},
+                      NotRegularCase{"Device", [] { return std::string("/dev/null"); }, "not a regular file"}),
+    [](const auto& info) { return std::string(info.param.title); });
 
 TEST_F(PictureTest, FailedFrameReadWritesNoPictureAndSaysWhy)
 {

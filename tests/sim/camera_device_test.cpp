@@ -176,6 +176,34 @@ TEST_F(VirtualCameraTest, TheSlowestRateStillPaces)
     }
 }
 
+// A reader that falls behind gets the next frame at once and then frames at the rate
+// again, not the frames it missed in a burst: however its reads fall, they get at most
+// one frame more than the intervals that passed.
+TEST_F(VirtualCameraTest, ALateReaderGetsOneFrameNotABurst)
+{
+    constexpr auto kInterval = std::chrono::milliseconds(20);
+    setenv("ORVEL_SIM_FPS", "50", 1);
+    testsupport::WriteFile(dir_ / "frame.raw", std::vector<std::uint8_t>(640 * 480 * 4, 0x40));
+    setenv("ORVEL_SIM_CAMERA", (dir_ / "frame.raw").c_str(), 1);
+    for (const char* api : {"v4l1", "v4l2"}) {
+        SCOPED_TRACE(api);
+        setenv("ORVEL_SIM_CAMERA_API", api, 1);
+        ASSERT_GE(OpenCamera(O_RDWR | O_NONBLOCK), 0);
+        std::vector<std::uint8_t> frame(640 * 480 * 4);
+        ASSERT_GT(read(fd_, frame.data(), frame.size()), 0);
+        usleep(200000);  // ten frames late
+        const auto start = std::chrono::steady_clock::now();
+        auto now = start;
+        int frames = 0;
+        for (; now - start < 5 * kInterval; now = std::chrono::steady_clock::now())
+            frames += read(fd_, frame.data(), frame.size()) > 0;
+        EXPECT_GE(frames, 1);
+        EXPECT_LE(frames, 2 + (now - start) / kInterval);
+        close(fd_);
+        fd_ = -1;
+    }
+}
+
 // A frame file is served byte for byte, through all of it and round again,
 // on both interfaces; 160x120 frames of 3 bytes a pixel take three reads to
 // cross the first 64 KiB.

@@ -213,6 +213,24 @@ TEST_F(JoystickTest, ScriptGoesOnAcrossOpensAndStartsAfreshWhenItChanges)
     EXPECT_EQ(ReadButtons(), (std::vector<Button>{{1, 1}, {1, 0}}));
 }
 
+// A script past its limit (1 MiB) is used up to the limit and not a byte further: the
+// digit just past it is no part of the last line, whose button stays 1, not 10.
+TEST_F(JoystickTest, ScriptPastItsLimitIsCutExactlyThere)
+{
+    constexpr std::size_t kLimit = 1 << 20;
+    const std::string last = "at 0 press 1";
+    const std::string script = "#" + std::string(kLimit - 2 - last.size(), 'x') + "\n" + last;
+    ASSERT_EQ(script.size(), kLimit);
+    UseScript(script + "0\n");
+    std::vector<Button> buttons;
+    const std::string report = testsupport::CaptureStderr([&] {
+        ASSERT_GE(Open(), 0);
+        buttons = ReadButtons();
+    });
+    EXPECT_EQ(buttons, (std::vector<Button>{{1, 1}, {1, 0}}));
+    EXPECT_NE(report.find("is longer than 1048576 bytes; only that much is used"), std::string::npos) << report;
+}
+
 TEST_F(JoystickTest, MalformedLinesAreReportedOnceAndSkipped)
 {
     UseScript("at 0 press 1\n"

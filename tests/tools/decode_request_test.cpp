@@ -73,6 +73,7 @@ TEST(DecodeArgumentsTest, RefusesMalformedCommandLines)
         WithFiles({"--type", "645", "--image", "352x288", "--bandlength", "0"}),
         WithFiles({"--type", "645", "--image", "352x288", "--bandlength", "704", "--fill", "256"}),
         WithFiles({"--type", "645", "--image", "352x288", "--bandlength", "704", "--mode-byte", "-1"}),
+        WithFiles({"--type", "645", "--image", "352x288", "--bandlength", "704", "--frames", "0"}),
         WithFiles({"--type", "645", "--image", "352x288", "--bandlength", "704", "--colour", "1"}),
         WithFiles({"--type", "645", "--image", "352x288", "--bandlength"}),
         {"--print-rom", "opal"},

@@ -75,6 +75,7 @@ const FailureCase failureCases[] = {
     {"HugeFrameCount", 704, "--type 645 --image 352x4 --bandlength 704 --frames 9223372036854775807", 2,
      "too many frames"},
     {"NoWholeFrame", 704, "--type 646 --image 352x8 --bandlength 704", 2, "no whole frame"},
+    {"NoFramesAsked", 704, "--type 646 --image 352x4 --bandlength 704 --frames 0", 2, "bad value \"0\" for --frames"},
     {"JadeWidthNotAMultipleOf16", 60 * 1000, "--type 680 --image 328x240 --view 352x240 --bandlength 1000", 2,
      "positive multiple of 16, not 328"},
     {"TypeTheModuleDoesNotServe", 1000, "--type 700 --image 16x4 --bandlength 1000", 2,
