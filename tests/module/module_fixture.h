@@ -18,9 +18,11 @@ protected:
         host::ResetHostDriver();
         ASSERT_EQ(host::LoadModule(), 0) << host::LoadError();
     }
+    // A test that keeps a camera open past its end keeps the module in use: unloaded
+    // or not, the next test of the same process would find it loaded.
     void TearDown() override
     {
-        host::UnloadModule();
+        EXPECT_EQ(host::UnloadModule(), 0) << "a camera is still open";
         host::ResetHostDriver();
     }
 };

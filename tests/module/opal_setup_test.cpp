@@ -149,6 +149,11 @@ protected:
         ASSERT_NE(camera, nullptr);
         plain::BuildOpalTables();
     }
+    void TearDown() override
+    {
+        camera.reset();
+        LinkedModuleTest::TearDown();
+    }
     std::unique_ptr<host::Camera> camera;
 };
 
