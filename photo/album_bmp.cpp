@@ -99,6 +99,8 @@ struct Channel {
     std::uint32_t operator()(std::uint32_t pixel) const
     {
         const std::uint32_t value = (pixel & mask) >> shift;
+        if (bits == 0)
+            return 0;  // a channel the file leaves out
         if (bits >= 8)
             return value >> (bits - 8) & 0xFF;
         std::uint32_t widened = value << (8 - bits);

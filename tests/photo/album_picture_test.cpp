@@ -578,6 +578,14 @@ INSTANTIATE_TEST_SUITE_P(
         EntryCase{"BmpOddDepth", Bytes(BmpHeader(320, 240, 7, 0, 320 * 240)), "a kind of BMP this program does not show"},
         EntryCase{"BmpRunLengthAt24Bits", Bytes(BmpHeader(320, 240, 24, 1, kRow320 * 240)),
                   "a kind of BMP this program does not show"},
+        // Colour masks that leave red out: no red, and no endless widening of no bits.
+        EntryCase{"BmpMasksWithoutRed", Bytes([] {
+                      std::vector<std::uint8_t> bytes = BmpHeader(4, 1, 16, 3, 12 + 8);
+                      bytes[10] = 54 + 12;
+                      bytes[58] = 0xE0, bytes[59] = 0x07, bytes[62] = 0x1F;  // green and blue; red's mask is 0
+                      return bytes;
+                  }()),
+                  ""},
         EntryCase{"BmpHoldingAJpeg", Bytes(BmpHeader(320, 240, 24, 4, 1000)), "a kind of BMP this program does not show"},
         EntryCase{"BmpUnknownHeader", Damage(Bytes(BmpHeader(320, 240, 24, 0, kRow320 * 240)), 14),
                   "a kind of BMP this program does not show"},
