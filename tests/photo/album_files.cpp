@@ -3,6 +3,11 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include <unistd.h>
 #include <stdexcept>
 
 #include <jpeglib.h>
@@ -73,6 +78,25 @@ void RunLengthRow(std::vector<std::uint8_t>& out, const std::vector<int>& indice
 }
 
 }  // namespace
+
+bool Near(std::uint32_t a, std::uint32_t b, int tolerance)
+{
+    for (int shift : {0, 8, 16}) {
+        if (std::abs(static_cast<int>(a >> shift & 0xFF) - static_cast<int>(b >> shift & 0xFF)) > tolerance)
+            return false;
+    }
+    return (a >> 24) == 0;
+}
+
+std::vector<std::uint8_t> FileBytes(const std::function<void(const std::string&)>& write)
+{
+    const std::string path = std::filesystem::temp_directory_path() / ("album-file-" + std::to_string(getpid()));
+    write(path);
+    std::ifstream file(path, std::ios::binary);
+    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    std::filesystem::remove(path);
+    return bytes;
+}
 
 std::uint32_t PatternColour(int index)
 {

@@ -8,7 +8,25 @@
 #include <utility>
 #include <vector>
 
+#include "album_scale.h"
+
 namespace album_test {
+
+// The areas the album draws into: the full view, and a page's top-left thumbnail.
+constexpr ScreenArea kFullView{0, 0, 320, 240};
+constexpr ScreenArea kThumbnail{1, 1, 158, 118};
+
+// A 320x240 stand-in for the screen.
+struct Screen {
+    std::vector<std::uint32_t> pixels = std::vector<std::uint32_t>(320 * 240, 0xDEADBEEF);
+    std::uint32_t At(int x, int y) const { return pixels[static_cast<std::size_t>(y) * 320 + static_cast<std::size_t>(x)]; }
+};
+
+// Whether two screen words are the same colour within `tolerance` a channel (lossy coding).
+bool Near(std::uint32_t a, std::uint32_t b, int tolerance);
+
+// The bytes of the file that `write` makes.
+std::vector<std::uint8_t> FileBytes(const std::function<void(const std::string&)>& write);
 
 // The test pattern: blocks of 16 colours (2 for 1-bit pictures), so that
 // paletted kinds can hold it exactly.

@@ -17,26 +17,15 @@ namespace {
 
 using namespace album_test;
 
-constexpr ScreenArea kFullView{0, 0, 320, 240};
-constexpr ScreenArea kThumbnail{1, 1, 158, 118};
-
-struct Screen {
-    std::vector<std::uint32_t> pixels = std::vector<std::uint32_t>(320 * 240, 0xDEADBEEF);
-    std::uint32_t At(int x, int y) const { return pixels[static_cast<std::size_t>(y) * 320 + static_cast<std::size_t>(x)]; }
-};
-
 PictureResult Draw(const std::string& path, ScreenArea area, AlbumView view, Screen& screen)
 {
     return DrawAlbumPicture(path.c_str(), screen.pixels.data(), 320, area, view);
 }
 
-bool Near(std::uint32_t a, std::uint32_t b, int tolerance = 24)
+// Lossy coding of solid areas stays within this of each channel.
+bool Close(std::uint32_t a, std::uint32_t b)
 {
-    for (int shift : {0, 8, 16}) {
-        if (std::abs(static_cast<int>(a >> shift & 0xFF) - static_cast<int>(b >> shift & 0xFF)) > tolerance)
-            return false;
-    }
-    return (a >> 24) == 0;
+    return Near(a, b, 24);
 }
 
 // ---- Orientation: a picture whose four corners differ ----
@@ -86,7 +75,7 @@ TEST_P(AlbumOrientationTest, PageAndFullViewShowThePhotoUpright)
         for (int corner = 0; corner < 4; ++corner) {
             const int x = left + fitted.width * (corner % 2 == 0 ? 1 : 3) / 4;
             const int y = top + fitted.height * (corner < 2 ? 1 : 3) / 4;
-            EXPECT_PRED2([](auto a, auto b) { return Near(a, b); }, screen.At(x, y), c.shown[corner])
+            EXPECT_PRED2(Close, screen.At(x, y), c.shown[corner])
                 << (view == AlbumView::Full ? "full view" : "page") << ", corner " << corner;
         }
         // Black beside a picture turned upright.
@@ -148,9 +137,9 @@ TEST_P(AlbumThumbnailTest, PageUsesAThumbnailThatWillDoAndTheFullViewThePhoto)
     const int left = kThumbnail.x + (kThumbnail.width - fitted.width) / 2;
     const int top = kThumbnail.y + (kThumbnail.height - fitted.height) / 2;
     for (const auto& [x, y] : {std::pair{left, top}, {left + fitted.width - 1, top + fitted.height - 1}})
-        EXPECT_PRED2([](auto a, auto b) { return Near(a, b); }, page.At(x, y), c.used ? kRed : kBlue) << x << "," << y;
+        EXPECT_PRED2(Close, page.At(x, y), c.used ? kRed : kBlue) << x << "," << y;
     ASSERT_EQ(Draw(path, kFullView, AlbumView::Full, full).outcome, PictureOutcome::Shown);
-    EXPECT_PRED2([](auto a, auto b) { return Near(a, b); }, full.At(160, 120), kBlue);
+    EXPECT_PRED2(Close, full.At(160, 120), kBlue);
 }
 
 std::function<std::vector<std::uint8_t>()> RedJpeg(int width, int height)
@@ -205,7 +194,7 @@ TEST_P(AlbumJpegCodingTest, IsShownInTrueColours)
     const PictureResult result = Draw(path, kFullView, AlbumView::Full, screen);
     ASSERT_EQ(result.outcome, PictureOutcome::Shown) << result.reason;
     for (int band = 0; band < 4; ++band)
-        EXPECT_PRED2([](auto a, auto b) { return Near(a, b); }, screen.At(band * 80 + 40, 120), kBands[band]) << band;
+        EXPECT_PRED2(Close, screen.At(band * 80 + 40, 120), kBands[band]) << band;
 }
 
 INSTANTIATE_TEST_SUITE_P(Codings, AlbumJpegCodingTest,
@@ -247,13 +236,6 @@ Bytes CutAt(Bytes make, double share, std::vector<std::uint8_t> tail = {})
     };
 }
 
-std::vector<std::uint8_t> FileBytes(const std::function<void(const std::string&)>& write)
-{
-    testsupport::ScratchDir dir;
-    write(dir / "file");
-    const std::string bytes = testsupport::ReadFile(dir / "file");
-    return {bytes.begin(), bytes.end()};
-}
 
 struct DamageCase {
     const char* title;
@@ -283,7 +265,7 @@ TEST_P(AlbumDamageTest, ShowsWhatDecodesAndSaysItIsDamaged)
     EXPECT_EQ(result.reason, c.reason);
     for (const auto& [y, shown] : {std::pair{1, c.topShown}, {238, c.bottomShown}}) {
         if (shown)
-            EXPECT_PRED2([](auto a, auto b) { return Near(a, b); }, screen.At(160, y), kGrey) << "row " << y;
+            EXPECT_PRED2(Close, screen.At(160, y), kGrey) << "row " << y;
         else
             EXPECT_EQ(screen.At(160, y), 0u) << "row " << y;  // black, not a guess at the missing pixels
     }

@@ -22,16 +22,6 @@ namespace {
 
 using namespace album_test;
 
-constexpr ScreenArea kFullView{0, 0, 320, 240};
-// A thumbnail's area within a 160x120 quadrant at (0, 0).
-constexpr ScreenArea kThumbnail{1, 1, 158, 118};
-
-// A 320x240 stand-in for the screen.
-struct Screen {
-    std::vector<std::uint32_t> pixels = std::vector<std::uint32_t>(320 * 240, 0xDEADBEEF);
-    std::uint32_t At(int x, int y) const { return pixels[static_cast<std::size_t>(y) * 320 + static_cast<std::size_t>(x)]; }
-};
-
 // Draws `path` into `area` of a fresh screen (the full view's when it is the
 // whole screen, else a page's); "" when it was shown, the reason when it was
 // refused, "damaged: " and the reason when it showed damaged.
@@ -299,14 +289,6 @@ protected:
     testsupport::ScratchDir dir_;
 };
 
-bool Near(std::uint32_t a, std::uint32_t b, int tolerance)
-{
-    for (int shift : {0, 8, 16}) {
-        if (std::abs(static_cast<int>(a >> shift & 0xFF) - static_cast<int>(b >> shift & 0xFF)) > tolerance)
-            return false;
-    }
-    return (a >> 24) == 0;
-}
 
 TEST_P(AlbumLargePictureTest, IsShownWholeInTheFullView)
 {
@@ -467,13 +449,6 @@ TEST_P(AlbumEntryTest, IsShownOrRefusedWithItsReason)
 
 constexpr std::size_t kRow320 = 320 * 3;
 
-std::vector<std::uint8_t> FileBytes(const std::function<void(const std::string&)>& write)
-{
-    testsupport::ScratchDir dir;
-    write(dir / "file");
-    const std::string bytes = testsupport::ReadFile(dir / "file");
-    return {bytes.begin(), bytes.end()};
-}
 
 std::size_t Find(const std::vector<std::uint8_t>& bytes, std::initializer_list<std::uint8_t> marker, bool last = false)
 {
