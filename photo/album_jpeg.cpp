@@ -317,7 +317,9 @@ public:
         const int w = static_cast<int>(width), h = static_cast<int>(height);
         const int shownWidth = photo_ ? photo_->width : width_, shownHeight = photo_ ? photo_->height : height_;
         try {
-            scaler_.emplace(target_.pixels, target_.pitch, target_.area, shownWidth, shownHeight, w, h, orientation_);
+            // A thumbnail is already the photo reduced: its pixels are taken, not averaged again.
+            scaler_.emplace(target_.pixels, target_.pitch, target_.area, shownWidth, shownHeight, w, h, orientation_,
+                            photo_.has_value());
             row_.resize(width);
         } catch (const std::bad_alloc&) {
             noMemory_ = true;
@@ -368,6 +370,8 @@ private:
     {
         info.scale_num = 1;
         info.scale_denom = static_cast<unsigned>(denominator);
+        // An embedded thumbnail on a page takes its chroma as stored, without interpolating it.
+        info.do_fancy_upsampling = !photo_;
         return Plan::Decode;
     }
 

@@ -26,7 +26,7 @@ FittedSize FitInto(ScreenArea area, int width, int height)
 }
 
 PictureScaler::PictureScaler(std::uint32_t* pixels, int pitch, ScreenArea area, int width, int height,
-                             int decodedWidth, int decodedHeight, int orientation)
+                             int decodedWidth, int decodedHeight, int orientation, bool nearest)
     : pixels_(pixels), pitch_(pitch), area_(area), orientation_(orientation), storedWidth_(decodedWidth),
       storedHeight_(decodedHeight), transposed_(orientation >= 5),
       reverseColumns_(orientation == 2 || orientation == 3 || orientation == 7 || orientation == 8),
@@ -39,8 +39,8 @@ PictureScaler::PictureScaler(std::uint32_t* pixels, int pitch, ScreenArea area, 
     const bool sampled = width == kCameraWidth && height == kCameraHeight && decodedWidth == width &&
                          decodedHeight == height && area.width == kThumbnailWidth && area.height == kThumbnailHeight;
     const auto [fittedWidth, fittedHeight] = sampled ? FittedSize{area.width, area.height} : FitInto(area, width, height);
-    Plan(columns_, decodedWidth, (area.width - fittedWidth) / 2, fittedWidth, sampled);
-    Plan(rows_, decodedHeight, (area.height - fittedHeight) / 2, fittedHeight, sampled);
+    Plan(columns_, decodedWidth, (area.width - fittedWidth) / 2, fittedWidth, sampled, nearest);
+    Plan(rows_, decodedHeight, (area.height - fittedHeight) / 2, fittedHeight, sampled, nearest);
 
     for (int y = 0; y < area.height; ++y)
         std::fill_n(pixels_ + static_cast<std::ptrdiff_t>(area.y + y) * pitch_ + area.x, area.width, 0u);
@@ -51,7 +51,7 @@ PictureScaler::PictureScaler(std::uint32_t* pixels, int pitch, ScreenArea area, 
 // Screen pixel t of the axis covers decoded indices [t * decoded / size, (t + 1)
 // * decoded / size), at least one: reducing, the decoded indices are shared out
 // among the screen pixels; enlarging, each screen pixel copies the one it falls on.
-void PictureScaler::Plan(Axis& axis, int decoded, int offset, int size, bool sampled)
+void PictureScaler::Plan(Axis& axis, int decoded, int offset, int size, bool sampled, bool nearest)
 {
     axis.offset = offset;
     axis.size = size;
@@ -67,7 +67,7 @@ void PictureScaler::Plan(Axis& axis, int decoded, int offset, int size, bool sam
             to = from + 1;
         } else {
             from = static_cast<int>(static_cast<std::int64_t>(t) * decoded / size);
-            to = std::max(from + 1, static_cast<int>(static_cast<std::int64_t>(t + 1) * decoded / size));
+            to = nearest ? from + 1 : std::max(from + 1, static_cast<int>(static_cast<std::int64_t>(t + 1) * decoded / size));
         }
         axis.source[static_cast<std::size_t>(t)] = static_cast<std::uint16_t>(from);
         axis.weight[static_cast<std::size_t>(t)] = static_cast<std::uint32_t>(to - from);
@@ -176,13 +176,19 @@ void PictureScaler::Finish()
     if (sums_.empty())
         return;
     const std::uint32_t* sum = sums_.data();
+    // The weights take few values (a picture shares its pixels out evenly):
+    // each one's reciprocal is worked out once.
+    std::uint32_t lastWeight = 0, reciprocal = 0;
     for (int ty = 0; ty < rows_.size; ++ty) {
         std::uint32_t* target = ScreenRow(ty);
         const std::uint32_t rowWeight = rows_.weight[static_cast<std::size_t>(ty)];
         for (int tx = 0; tx < columns_.size; ++tx, sum += 3) {
             const std::uint32_t weight = rowWeight * columns_.weight[static_cast<std::size_t>(tx)];
+            if (weight != lastWeight)
+                lastWeight = weight, reciprocal = ReciprocalOf(weight);
             const std::uint32_t half = weight / 2;
-            target[tx] = (sum[0] + half) / weight << 16 | (sum[1] + half) / weight << 8 | (sum[2] + half) / weight;
+            target[tx] = DivideBy(sum[0] + half, weight, reciprocal) << 16 | DivideBy(sum[1] + half, weight, reciprocal) << 8 |
+                         DivideBy(sum[2] + half, weight, reciprocal);
         }
     }
 }

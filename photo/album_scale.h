@@ -19,6 +19,22 @@ struct FittedSize {
 };
 FittedSize FitInto(ScreenArea area, int width, int height);
 
+// n / d for an average's rounded sum n of d pixels' channels (n < 256 d): the
+// handheld has no divide instruction, so for d below 4096 it is a multiply by
+// ceil(2^32 / d) and the top half of the product, exact there (the error,
+// under n / 2^32, stays below 1 / d). `reciprocal` is that constant, or 0 for
+// a plain division.
+inline std::uint32_t ReciprocalOf(std::uint32_t d)
+{
+    return d > 1 && d < 4096 ? static_cast<std::uint32_t>(((std::uint64_t{1} << 32) + d - 1) / d) : 0;
+}
+inline std::uint32_t DivideBy(std::uint32_t n, std::uint32_t d, std::uint32_t reciprocal)
+{
+    if (d == 1)
+        return n;
+    return reciprocal != 0 ? static_cast<std::uint32_t>(std::uint64_t{n} * reciprocal >> 32) : n / d;
+}
+
 // Where on the screen, and how, each decoded pixel lands.
 //
 // A 320x240 picture, the camera's own size, keeps the album's long-standing
@@ -33,9 +49,11 @@ public:
     // `pixels` is the screen's pixel memory, `pitch` its words per row. The
     // picture is stored `width` x `height`; the decoder hands over
     // `decodedWidth` x `decodedHeight` pixels (smaller when it decodes at a
-    // reduced scale), stored as `orientation` says.
+    // reduced scale), stored as `orientation` says. With `nearest`, each
+    // screen pixel takes the decoded pixel it starts on instead of the average
+    // (for a picture that is already a reduction, such as a photo's thumbnail).
     PictureScaler(std::uint32_t* pixels, int pitch, ScreenArea area, int width, int height, int decodedWidth,
-                  int decodedHeight, int orientation = 1);
+                  int decodedHeight, int orientation = 1, bool nearest = false);
 
     // Whether stored row `y` of the decoded picture reaches the screen at
     // all: a decoder may skip converting the others.
@@ -67,7 +85,7 @@ private:
         bool shared = true;                // the decoded indices are shared out in order, each used once
     };
 
-    static void Plan(Axis& axis, int decoded, int offset, int size, bool sampled);
+    static void Plan(Axis& axis, int decoded, int offset, int size, bool sampled, bool nearest);
     bool WantsTurnedRow(int y) const;
     void AddTurnedRow(int y, const std::uint32_t* row, int count, int x0, int step);
     std::uint32_t* ScreenRow(int ty) const
