@@ -176,19 +176,13 @@ void PictureScaler::Finish()
     if (sums_.empty())
         return;
     const std::uint32_t* sum = sums_.data();
-    // The weights take few values (a picture shares its pixels out evenly):
-    // each one's reciprocal is worked out once.
-    std::uint32_t lastWeight = 0, reciprocal = 0;
     for (int ty = 0; ty < rows_.size; ++ty) {
         std::uint32_t* target = ScreenRow(ty);
         const std::uint32_t rowWeight = rows_.weight[static_cast<std::size_t>(ty)];
         for (int tx = 0; tx < columns_.size; ++tx, sum += 3) {
             const std::uint32_t weight = rowWeight * columns_.weight[static_cast<std::size_t>(tx)];
-            if (weight != lastWeight)
-                lastWeight = weight, reciprocal = ReciprocalOf(weight);
             const std::uint32_t half = weight / 2;
-            target[tx] = DivideBy(sum[0] + half, weight, reciprocal) << 16 | DivideBy(sum[1] + half, weight, reciprocal) << 8 |
-                         DivideBy(sum[2] + half, weight, reciprocal);
+            target[tx] = (sum[0] + half) / weight << 16 | (sum[1] + half) / weight << 8 | (sum[2] + half) / weight;
         }
     }
 }

@@ -19,22 +19,6 @@ struct FittedSize {
 };
 FittedSize FitInto(ScreenArea area, int width, int height);
 
-// n / d for an average's rounded sum n of d pixels' channels (n < 256 d): the
-// handheld has no divide instruction, so for d below 4096 it is a multiply by
-// ceil(2^32 / d) and the top half of the product, exact there (the error,
-// under n / 2^32, stays below 1 / d). `reciprocal` is that constant, or 0 for
-// a plain division.
-inline std::uint32_t ReciprocalOf(std::uint32_t d)
-{
-    return d > 1 && d < 4096 ? static_cast<std::uint32_t>(((std::uint64_t{1} << 32) + d - 1) / d) : 0;
-}
-inline std::uint32_t DivideBy(std::uint32_t n, std::uint32_t d, std::uint32_t reciprocal)
-{
-    if (d == 1)
-        return n;
-    return reciprocal != 0 ? static_cast<std::uint32_t>(std::uint64_t{n} * reciprocal >> 32) : n / d;
-}
-
 // Where on the screen, and how, each decoded pixel lands.
 //
 // A 320x240 picture, the camera's own size, keeps the album's long-standing

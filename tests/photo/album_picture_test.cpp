@@ -101,17 +101,6 @@ TEST(AlbumScaleTest, ScreenPixelsAverageTheDecodedPixelsTheyCover)
     EXPECT_EQ(screen.At(319, 239), 0x0B0C80u);
 }
 
-TEST(AlbumScaleTest, AveragesDivideExactlyWithoutADivideInstruction)
-{
-    // Every rounded sum of a channel's 0..255 over d pixels, for the weights the reciprocal serves and beyond.
-    for (std::uint32_t d : {1u, 2u, 3u, 5u, 7u, 9u, 12u, 100u, 255u, 1000u, 4095u, 4096u, 70000u}) {
-        const std::uint32_t reciprocal = ReciprocalOf(d);
-        for (std::uint32_t n = 0; n < 256 * d; n += d < 1000 ? 1 : 7)
-            ASSERT_EQ(DivideBy(n, d, reciprocal), n / d) << n << " / " << d;
-        ASSERT_EQ(DivideBy(256 * d - 1, d, reciprocal), 255u) << d;
-    }
-}
-
 TEST(AlbumScaleTest, InterlacedPassesLandWhereTheirPixelsBelong)
 {
     // Two passes of alternate columns make the same picture as whole rows.
