@@ -1,5 +1,6 @@
 // The album's page: four camera pictures (320x240 24-bit BMP) and four phone
-// photos (4000x3000 JPEG) drawn from their files into their thumbnails, beside
+// photos (4000x3000 JPEG, with and without their EXIF thumbnails) drawn from
+// their files into their thumbnails, beside
 // the way camera pictures were shown before (the whole file read, decoded by SDL,
 // converted, then every second pixel) and a plain copy of the screen as the ceiling.
 // The files are read from the page cache, as on a card that was just listed.
@@ -7,6 +8,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -14,10 +16,10 @@
 
 #include <SDL.h>
 #include <fcntl.h>
-#include <jpeglib.h>
 #include <unistd.h>
 
 #include "album.h"
+#include "album_files.h"
 #include "screen_bench.h"
 
 namespace {
@@ -48,45 +50,26 @@ void WriteCameraPicture(const std::string& path, int seed)
     std::fclose(out);
 }
 
-// A 4000x3000 photo-like picture: smooth shading with fine noise, baseline 4:2:0 at quality 90.
-void WritePhoto(const std::string& path, int seed)
+// A 4000x3000 photo-like picture: smooth shading with fine noise, baseline 4:2:0,
+// as a phone or camera writes it with the 160x120 thumbnail of its EXIF data or
+// without one.
+
+void WritePhoto(const std::string& path, int seed, bool thumbnail)
 {
     constexpr int kWidth = 4000, kHeight = 3000;
+    album_test::PhotoJpeg photo{kWidth, kHeight, album_test::PhotoColours(kWidth, kHeight, seed)};
+    if (thumbnail)
+        photo.thumbnail = album_test::MakeJpeg({160, 120, album_test::PhotoColours(160, 120, seed)});
+    const std::vector<std::uint8_t> bytes = album_test::MakeJpeg(photo);
     std::FILE* out = std::fopen(path.c_str(), "wb");
-    jpeg_compress_struct info{};
-    jpeg_error_mgr errors{};
-    info.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&info);
-    jpeg_stdio_dest(&info, out);
-    info.image_width = kWidth;
-    info.image_height = kHeight;
-    info.input_components = 3;
-    info.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, 90, TRUE);
-    jpeg_start_compress(&info, TRUE);
-    std::mt19937 random(static_cast<unsigned>(seed));
-    std::vector<JSAMPLE> row(kWidth * 3);
-    while (info.next_scanline < info.image_height) {
-        const int y = static_cast<int>(info.next_scanline);
-        for (int x = 0; x < kWidth; ++x) {
-            const int noise = static_cast<int>(random() % 16);
-            row[3 * static_cast<std::size_t>(x)] = static_cast<JSAMPLE>(x * 200 / kWidth + noise);
-            row[3 * static_cast<std::size_t>(x) + 1] = static_cast<JSAMPLE>(y * 200 / kHeight + noise);
-            row[3 * static_cast<std::size_t>(x) + 2] = static_cast<JSAMPLE>((x + y) % 256 / 2 + noise);
-        }
-        JSAMPROW rows[1] = {row.data()};
-        jpeg_write_scanlines(&info, rows, 1);
-    }
-    jpeg_finish_compress(&info);
-    jpeg_destroy_compress(&info);
+    std::fwrite(bytes.data(), 1, bytes.size(), out);
     std::fclose(out);
 }
 
 // The page's files, made once for the whole run.
 struct Card {
     std::filesystem::path folder;
-    std::vector<std::string> camera, photos;
+    std::vector<std::string> camera, photos, thumbnailed;
 
     Card()
     {
@@ -95,8 +78,10 @@ struct Card {
         for (int slot = 0; slot < kSlots; ++slot) {
             camera.push_back(folder / ("orvel-00000" + std::to_string(slot) + ".bmp"));
             photos.push_back(folder / ("photo-" + std::to_string(slot) + ".jpg"));
+            thumbnailed.push_back(folder / ("thumbnailed-" + std::to_string(slot) + ".jpg"));
             WriteCameraPicture(camera.back(), slot);
-            WritePhoto(photos.back(), slot);
+            WritePhoto(photos.back(), slot, false);
+            WritePhoto(thumbnailed.back(), slot, true);
         }
     }
     ~Card() { std::filesystem::remove_all(folder); }
@@ -111,12 +96,12 @@ const Card& TheCard()
 void DrawPage(benchmark::State& state, const std::vector<std::string>& files)
 {
     std::vector<std::uint32_t> screen(320 * 240);
-    std::string reason;
     for (auto _ : state) {
         for (int slot = 0; slot < kSlots; ++slot) {
-            if (!DrawAlbumPicture(files[static_cast<std::size_t>(slot)].c_str(), screen.data(), 320, ThumbnailArea(slot),
-                                  reason))
-                state.SkipWithError(reason.c_str());
+            const PictureResult result = DrawAlbumPicture(files[static_cast<std::size_t>(slot)].c_str(), screen.data(), 320,
+                                                          ThumbnailArea(slot), AlbumView::Page);
+            if (result.outcome != PictureOutcome::Shown)
+                state.SkipWithError(result.reason.c_str());
         }
         benchmark::DoNotOptimize(screen.data());
         benchmark::ClobberMemory();
@@ -136,14 +121,22 @@ void AlbumPhotoPage(benchmark::State& state)
 }
 BENCHMARK(AlbumPhotoPage)->Unit(benchmark::kMillisecond);
 
+// The same photos with their thumbnails, which the page shows instead.
+void AlbumPhotoPageWithThumbnails(benchmark::State& state)
+{
+    DrawPage(state, TheCard().thumbnailed);
+}
+BENCHMARK(AlbumPhotoPageWithThumbnails)->Unit(benchmark::kMillisecond);
+
 // The full view of one photo.
 void AlbumPhotoFullView(benchmark::State& state)
 {
     std::vector<std::uint32_t> screen(320 * 240);
-    std::string reason;
     for (auto _ : state) {
-        if (!DrawAlbumPicture(TheCard().photos[0].c_str(), screen.data(), 320, {0, 0, 320, 240}, reason))
-            state.SkipWithError(reason.c_str());
+        const PictureResult result =
+            DrawAlbumPicture(TheCard().photos[0].c_str(), screen.data(), 320, {0, 0, 320, 240}, AlbumView::Full);
+        if (result.outcome != PictureOutcome::Shown)
+            state.SkipWithError(result.reason.c_str());
         benchmark::DoNotOptimize(screen.data());
     }
 }

@@ -75,8 +75,8 @@ module=("$qemu" -cpu ti925t)
 
 # The per-pixel routines' driver prints its routines with "list" (NAME PIXELS
 # TABLE_BYTES TARGET, target 0 for a plain baseline, named NAME_plain after its
-# routine), runs one with "run NAME" and none with "run none", and compares them
-# with their plain versions with "check".
+# routine), writes the files they read with "prepare", runs one with "run NAME"
+# and none with "run none", and compares them with their plain versions with "check".
 pixels_driver=$drivers/pixels-driver
 # The frame drivers: "prepare ARGUMENTS FILE" encodes the test picture into FILE;
 # the module's program decodes it once with "run FILE" and sets up the same and
@@ -185,6 +185,8 @@ status=0
 row routine plain now target "table bytes" dB JPEG "now / JPEG" note
 row --- --- --- --- --- --- --- --- ---
 
+# The album's photos are written once, uncounted.
+"${linked[@]}" "$pixels_driver" prepare
 if [ $short = 1 ] && ! "${linked[@]}" "$pixels_driver" check >&2; then
     status=1
 fi

@@ -3,6 +3,7 @@
 //
 //   instruction_count_driver list          one line per routine:
 //                                          NAME PIXELS TABLE_BYTES TARGET
+//   instruction_count_driver prepare       writes the album's photos, once, uncounted
 //   instruction_count_driver run NAME      sets up, then runs NAME once
 //   instruction_count_driver run none      sets up the same and runs nothing
 //   instruction_count_driver check         each routine against its plain version
@@ -15,12 +16,16 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <functional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include <fcntl.h>
 #include <unistd.h>
 
 #include "album_decode.h"
+#include "album_files.h"
 #include "board_pixels.h"
 #include "effects.h"
 #include "plain_board.h"
@@ -104,8 +109,8 @@ void AlbumPage()
     std::memset(screen, 0, sizeof screen);
     for (int slot = 0; slot < kPageSlots; ++slot) {
         const int fd = open(kPicturePath, O_RDONLY);
-        const PictureTarget target{screen, 320, {(slot & 1) * 160 + 1, (slot >> 1) * 120 + 1, 158, 118}};
-        if (!DrawBmp(fd, sizeof frame + 54, target).empty())
+        const PictureTarget target{screen, 320, {(slot & 1) * 160 + 1, (slot >> 1) * 120 + 1, 158, 118}, AlbumView::Page};
+        if (DrawBmp(fd, sizeof frame + 54, target).outcome != PictureOutcome::Shown)
             std::exit(1);
         close(fd);
     }
@@ -136,7 +141,56 @@ void PlainAlbumPage()
     }
 }
 
-// Each routine, followed by its plain version.
+// The album's page of four camera photos (JPEG), as phones and cameras write
+// them: 12 megapixels with the 160x120 thumbnail of their EXIF data, which the
+// page shows; and without one, decoded at libjpeg's smallest scale, on photos
+// of 1600x1200 (the work grows with the photo's pixels: the row gives it per
+// pixel). Written by "prepare", as the encoding would dwarf the counts.
+constexpr const char* kThumbnailPhotoPath = "/tmp/orvel-count-photo-thumbnail.jpg";
+constexpr const char* kPhotoPath = "/tmp/orvel-count-photo.jpg";
+constexpr int kCameraWidth = 4000, kCameraHeight = 3000;
+constexpr int kPhotoWidth = 1600, kPhotoHeight = 1200;
+
+
+void WriteFile(const char* path, const std::vector<std::uint8_t>& bytes)
+{
+    const int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd == -1 || write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) {
+        std::perror(path);
+        std::exit(1);
+    }
+    close(fd);
+}
+
+void WritePhotos()
+{
+    album_test::PhotoJpeg camera{kCameraWidth, kCameraHeight, album_test::PhotoColours(kCameraWidth, kCameraHeight)};
+    camera.thumbnail = album_test::MakeJpeg({160, 120, album_test::PhotoColours(160, 120)});
+    WriteFile(kThumbnailPhotoPath, album_test::MakeJpeg(camera));
+    WriteFile(kPhotoPath, album_test::MakeJpeg({kPhotoWidth, kPhotoHeight, album_test::PhotoColours(kPhotoWidth, kPhotoHeight)}));
+}
+
+void DrawJpegPage(const char* path)
+{
+    std::memset(screen, 0, sizeof screen);
+    for (int slot = 0; slot < kPageSlots; ++slot) {
+        const int fd = open(path, O_RDONLY);
+        const PictureTarget target{screen, 320, {(slot & 1) * 160 + 1, (slot >> 1) * 120 + 1, 158, 118}, AlbumView::Page};
+        if (DrawJpeg(fd, target).outcome != PictureOutcome::Shown)
+            std::exit(1);
+        close(fd);
+    }
+}
+void JpegThumbnailPage()
+{
+    DrawJpegPage(kThumbnailPhotoPath);
+}
+void JpegPage()
+{
+    DrawJpegPage(kPhotoPath);
+}
+
+// Each routine, followed by its plain version where it has one.
 const Routine kRoutines[] = {
     {"ConvertFrame_NORMAL", kScreenPixels, EffectTableBytes(EFFECT_NORMAL), 5, Optimised<EFFECT_NORMAL>},
     {"ConvertFrame_NORMAL_plain", kScreenPixels, 0, 0, Plain<EFFECT_NORMAL>},
@@ -158,6 +212,11 @@ const Routine kRoutines[] = {
     // Per pixel of the four pictures read.
     {"album_BmpPage", kPageSlots * kScreenPixels, 0, 9, AlbumPage},
     {"album_BmpPage_plain", kPageSlots * kScreenPixels, 0, 0, PlainAlbumPage},
+    // Per pixel of the four photos: 10 million instructions a page of 12-megapixel photos.
+    {"album_JpegThumbnailPage", kPageSlots * kCameraWidth * kCameraHeight, 0, 10e6 / (kPageSlots * 12e6),
+     JpegThumbnailPage},
+    // No target was set for a page without thumbnails: this one holds it near its count.
+    {"album_JpegPage", kPageSlots * kPhotoWidth * kPhotoHeight, 0, 18, JpegPage},
 };
 
 // Runs every routine and its plain version (the row after it) on the same
@@ -168,7 +227,9 @@ int CheckAgainstPlain()
     FillFrame();
     WritePicture();
     int differing = 0;
-    for (std::size_t i = 0; i + 1 < std::size(kRoutines); i += 2) {
+    for (std::size_t i = 0; i + 1 < std::size(kRoutines); ++i) {
+        if (std::string_view(kRoutines[i + 1].name) != std::string(kRoutines[i].name) + "_plain")
+            continue;
         std::memset(screen, 0xA5, sizeof screen);
         kRoutines[i + 1].run();
         std::memcpy(plainScreen, screen, sizeof screen);
@@ -194,6 +255,10 @@ int main(int argc, char** argv)
     }
     if (command == "check" && argc == 2)
         return CheckAgainstPlain();
+    if (command == "prepare" && argc == 2) {
+        WritePhotos();
+        return 0;
+    }
     if (command != "run" || argc != 3) {
         std::fprintf(stderr, "usage: %s list | check | run NAME|none\n", argv[0]);
         return 2;

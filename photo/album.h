@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "album_decode.h"
 #include "album_scale.h"
 
 // The entries of `path` (which ends in "/") other than "." and ".." and the
@@ -15,9 +16,10 @@ char** ListDirectory(const char* path, int* count);
 void FreeFileList(char** list, int count);
 
 // Draws the album entry at `path` into `area` of the screen memory `pixels`
-// (`pitch` words a row), or leaves the area black and gives the reason it is
-// not a picture the album shows.
-bool DrawAlbumPicture(const char* path, std::uint32_t* pixels, int pitch, ScreenArea area, std::string& reason);
+// (`pitch` words a row) for a page or the full view. A damaged picture shows
+// what decodes of it; one that is not a picture the album shows leaves the
+// area black. The result says which, and why.
+PictureResult DrawAlbumPicture(const char* path, std::uint32_t* pixels, int pitch, ScreenArea area, AlbumView view);
 
 // Draws page `page` of the list: up to four pictures as thumbnails in the quadrants.
 void ShowThumbnailPage(char** list, int page, int count);

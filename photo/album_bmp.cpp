@@ -22,6 +22,7 @@ constexpr std::uint32_t kLargestHeaderSize = 124;
 constexpr std::uint32_t kUncompressed = 0, kRunLength8 = 1, kRunLength4 = 2, kBitFields = 3;
 constexpr const char* kOtherKind = "a kind of BMP this program does not show";
 constexpr const char* kCutShort = "the picture is cut short";
+constexpr const char* kUnreadable = "the picture could not be read";
 
 std::uint32_t Little(const std::uint8_t* bytes, int size)
 {
@@ -80,12 +81,12 @@ private:
     std::uint64_t filled_ = 0;
 };
 
-// One colour channel of a 16- or 32-bit pixel: its bits widened or narrowed to
-// 8 by shifting, as the album has always shown such pictures.
+// One colour channel of a 16- or 32-bit pixel, to 8 bits: more bits are cut
+// to their top 8; fewer are widened to the full range by repeating their top
+// bits below them, as viewers do (5 bits of all ones are 255, not 248).
 struct Channel {
     int shift = 0;
-    int widen = 0;   // left shift after the mask, for fewer than 8 bits
-    int narrow = 0;  // right shift, for more than 8
+    int bits = 0;
     std::uint32_t mask = 0;
 
     explicit Channel(std::uint32_t m = 0) : mask(m)
@@ -93,11 +94,20 @@ struct Channel {
         if (mask == 0)
             return;
         shift = std::countr_zero(mask);
-        const int bits = std::popcount(mask);
-        widen = bits < 8 ? 8 - bits : 0;
-        narrow = bits > 8 ? bits - 8 : 0;
+        bits = std::popcount(mask);
     }
-    std::uint32_t operator()(std::uint32_t pixel) const { return ((pixel & mask) >> shift << widen >> narrow) & 0xFF; }
+    std::uint32_t operator()(std::uint32_t pixel) const
+    {
+        const std::uint32_t value = (pixel & mask) >> shift;
+        if (bits == 0)
+            return 0;  // a channel the file leaves out
+        if (bits >= 8)
+            return value >> (bits - 8) & 0xFF;
+        std::uint32_t widened = value << (8 - bits);
+        for (int filled = bits; filled < 8; filled += bits)
+            widened |= widened >> bits;
+        return widened & 0xFF;
+    }
 };
 
 struct Header {
@@ -218,33 +228,38 @@ std::string ReadHeader(int fd, std::uint64_t fileSize, Header& h)
 
 namespace {
 
-std::string DrawUncompressed(FileBytes& file, std::uint64_t fileSize, const Header& h, PictureScaler& scaler)
+// Rows are stored padded to whole 4-byte words. A file cut short shows the
+// rows it holds.
+PictureResult DrawUncompressed(FileBytes& file, std::uint64_t fileSize, const Header& h, PictureScaler& scaler)
 {
     const auto width = static_cast<std::size_t>(h.width);
     const std::uint64_t rowBytes = (width * static_cast<std::uint64_t>(h.depth) + 31) / 32 * 4;
-    if (h.dataOffset + rowBytes * static_cast<std::uint64_t>(h.height) > fileSize)
-        return kCutShort;
+    const std::uint64_t held = fileSize > h.dataOffset ? (fileSize - h.dataOffset) / rowBytes : 0;
+    if (held == 0)
+        return Refused(kCutShort);
+    const int rows = static_cast<int>(std::min<std::uint64_t>(held, static_cast<std::uint64_t>(h.height)));
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(rowBytes));
     std::vector<std::uint32_t> row(width);
     if (!file.Seek(h.dataOffset))
-        return "the picture could not be read";
-    for (int stored = 0; stored < h.height; ++stored) {
+        return Refused(kUnreadable);
+    for (int stored = 0; stored < rows; ++stored) {
         const int y = h.topFirst ? stored : static_cast<int>(h.height) - 1 - stored;
         if (!file.Read(bytes.data(), bytes.size()))
-            return "the picture could not be read";
+            return stored == 0 ? Refused(kUnreadable) : Damaged(kUnreadable);
         if (!scaler.WantsRow(y))
             continue;
         ConvertRow(h, bytes.data(), row.data(), static_cast<int>(width));
         scaler.AddRow(y, row.data(), static_cast<int>(width));
     }
-    return "";
+    return rows < h.height ? Damaged(kCutShort) : PictureResult{};
 }
 
 // Run-length coded rows: pairs of (count, index) runs and escapes for the end
 // of a row, the end of the picture, a jump ahead and a stretch of plain
 // indices. Pixels a jump passes over, and runs past a row's end, stay at
-// index 0 or are dropped.
-std::string DrawRunLength(FileBytes& file, const Header& h, PictureScaler& scaler)
+// index 0 or are dropped. Coding cut short shows what it reached, the rest
+// of the picture black.
+PictureResult DrawRunLength(FileBytes& file, const Header& h, PictureScaler& scaler)
 {
     const int width = static_cast<int>(h.width), height = static_cast<int>(h.height);
     const bool four = h.compression == kRunLength4;
@@ -267,15 +282,23 @@ std::string DrawRunLength(FileBytes& file, const Header& h, PictureScaler& scale
         if (x < width)
             indices[static_cast<std::size_t>(x++)] = static_cast<std::uint8_t>(index);
     };
+    // Ends a picture whose coding stops early: the row reached is shown, the rest stays black.
+    const auto cutShort = [&] {
+        if (stored == 0 && x == 0)
+            return Refused(kCutShort);
+        if (x > 0)
+            nextRow();
+        return Damaged(kCutShort);
+    };
     if (!file.Seek(h.dataOffset))
-        return "the picture could not be read";
+        return Refused(kUnreadable);
     const std::uint64_t budget = ReadBudget(width, height, 1);
     while (stored < height) {
         if (file.Consumed() > budget)
-            return kOverlongReason;
+            return Refused(kOverlongReason);
         const int count = file.Byte(), value = file.Byte();
         if (value < 0)
-            return kCutShort;
+            return cutShort();
         if (count > 0) {
             for (int i = 0; i < count; ++i)
                 put(four ? (i % 2 == 0 ? value >> 4 : value & 15) : value);
@@ -286,7 +309,7 @@ std::string DrawRunLength(FileBytes& file, const Header& h, PictureScaler& scale
         } else if (value == 2) {
             const int right = file.Byte(), down = file.Byte();
             if (down < 0)
-                return kCutShort;
+                return cutShort();
             for (int i = 0; i < down && stored < height; ++i) {
                 const int column = x;
                 nextRow();
@@ -299,7 +322,7 @@ std::string DrawRunLength(FileBytes& file, const Header& h, PictureScaler& scale
             for (int i = 0; i < bytes; ++i) {
                 const int b = file.Byte();
                 if (b < 0)
-                    return kCutShort;
+                    return cutShort();
                 if (four) {
                     put(b >> 4);
                     if (2 * i + 1 < value)
@@ -309,27 +332,27 @@ std::string DrawRunLength(FileBytes& file, const Header& h, PictureScaler& scale
                 }
             }
             if (bytes % 2 == 1 && file.Byte() < 0)
-                return kCutShort;
+                return cutShort();
         }
     }
     while (stored < height)
         nextRow();
-    return "";
+    return {};
 }
 
 }  // namespace
 
-std::string DrawBmp(int fd, std::uint64_t fileSize, const PictureTarget& target)
+PictureResult DrawBmp(int fd, std::uint64_t fileSize, const PictureTarget& target)
 {
     Header h;
     if (std::string reason = ReadHeader(fd, fileSize, h); !reason.empty())
-        return reason;
+        return Refused(reason);
     const int width = static_cast<int>(h.width), height = static_cast<int>(h.height);
     PictureScaler scaler(target.pixels, target.pitch, target.area, width, height, width, height);
     FileBytes file(fd);
     const bool runLength = h.compression == kRunLength8 || h.compression == kRunLength4;
-    std::string reason = runLength ? DrawRunLength(file, h, scaler) : DrawUncompressed(file, fileSize, h, scaler);
-    if (reason.empty())
+    PictureResult result = runLength ? DrawRunLength(file, h, scaler) : DrawUncompressed(file, fileSize, h, scaler);
+    if (result.outcome != PictureOutcome::Refused)
         scaler.Finish();
-    return reason;
+    return result;
 }

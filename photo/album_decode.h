@@ -4,15 +4,35 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "album_scale.h"
+
+// What a picture is drawn for: a page's thumbnail, which a photo's embedded
+// thumbnail may stand in for, or the full view, which shows the picture itself.
+enum class AlbumView { Page, Full };
 
 // Where a picture is drawn: the screen's pixel memory, its words per row and the area.
 struct PictureTarget {
     std::uint32_t* pixels;
     int pitch;
     ScreenArea area;
+    AlbumView view;
 };
+
+// How a picture came out. A damaged one (its data broken or cut short after
+// its header) shows what decodes of it, the rest of its place black; one
+// that shows nothing is refused. The reason says which.
+enum class PictureOutcome { Shown, Damaged, Refused };
+struct PictureResult {
+    PictureOutcome outcome = PictureOutcome::Shown;
+    std::string reason;  // empty when shown
+};
+inline PictureResult Refused(std::string reason) { return {PictureOutcome::Refused, std::move(reason)}; }
+inline PictureResult Damaged(std::string reason) { return {PictureOutcome::Damaged, std::move(reason)}; }
+
+// The reason for a picture whose decoding ran out of memory.
+constexpr const char* kNoMemoryReason = "there is not enough memory to show it";
 
 // The largest side the album shows, in pixels.
 constexpr int kLargestSide = 16384;
@@ -38,8 +58,7 @@ inline std::string SizeReason(std::int64_t width, std::int64_t height)
     return "its size " + std::to_string(width) + "x" + std::to_string(height) + " is not 1 to 16384 pixels each way";
 }
 
-// Each draws the picture in the file `fd` (read from its start) and returns
-// "" or the reason it cannot be shown.
-std::string DrawBmp(int fd, std::uint64_t fileSize, const PictureTarget& target);
-std::string DrawPng(int fd, const PictureTarget& target);
-std::string DrawJpeg(int fd, const PictureTarget& target);
+// Each draws the picture in the file `fd` (read from its start).
+PictureResult DrawBmp(int fd, std::uint64_t fileSize, const PictureTarget& target);
+PictureResult DrawPng(int fd, const PictureTarget& target);
+PictureResult DrawJpeg(int fd, const PictureTarget& target);

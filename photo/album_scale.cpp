@@ -26,14 +26,21 @@ FittedSize FitInto(ScreenArea area, int width, int height)
 }
 
 PictureScaler::PictureScaler(std::uint32_t* pixels, int pitch, ScreenArea area, int width, int height,
-                             int decodedWidth, int decodedHeight)
-    : pixels_(pixels), pitch_(pitch), area_(area)
+                             int decodedWidth, int decodedHeight, int orientation, bool nearest)
+    : pixels_(pixels), pitch_(pitch), area_(area), orientation_(orientation), storedWidth_(decodedWidth),
+      storedHeight_(decodedHeight), transposed_(orientation >= 5),
+      reverseColumns_(orientation == 2 || orientation == 3 || orientation == 7 || orientation == 8),
+      reverseRows_(orientation == 3 || orientation == 4 || orientation == 6 || orientation == 7)
 {
+    if (transposed_) {
+        std::swap(width, height);
+        std::swap(decodedWidth, decodedHeight);
+    }
     const bool sampled = width == kCameraWidth && height == kCameraHeight && decodedWidth == width &&
                          decodedHeight == height && area.width == kThumbnailWidth && area.height == kThumbnailHeight;
     const auto [fittedWidth, fittedHeight] = sampled ? FittedSize{area.width, area.height} : FitInto(area, width, height);
-    Plan(columns_, decodedWidth, (area.width - fittedWidth) / 2, fittedWidth, sampled);
-    Plan(rows_, decodedHeight, (area.height - fittedHeight) / 2, fittedHeight, sampled);
+    Plan(columns_, decodedWidth, (area.width - fittedWidth) / 2, fittedWidth, sampled, nearest);
+    Plan(rows_, decodedHeight, (area.height - fittedHeight) / 2, fittedHeight, sampled, nearest);
 
     for (int y = 0; y < area.height; ++y)
         std::fill_n(pixels_ + static_cast<std::ptrdiff_t>(area.y + y) * pitch_ + area.x, area.width, 0u);
@@ -44,7 +51,7 @@ PictureScaler::PictureScaler(std::uint32_t* pixels, int pitch, ScreenArea area, 
 // Screen pixel t of the axis covers decoded indices [t * decoded / size, (t + 1)
 // * decoded / size), at least one: reducing, the decoded indices are shared out
 // among the screen pixels; enlarging, each screen pixel copies the one it falls on.
-void PictureScaler::Plan(Axis& axis, int decoded, int offset, int size, bool sampled)
+void PictureScaler::Plan(Axis& axis, int decoded, int offset, int size, bool sampled, bool nearest)
 {
     axis.offset = offset;
     axis.size = size;
@@ -60,7 +67,7 @@ void PictureScaler::Plan(Axis& axis, int decoded, int offset, int size, bool sam
             to = from + 1;
         } else {
             from = static_cast<int>(static_cast<std::int64_t>(t) * decoded / size);
-            to = std::max(from + 1, static_cast<int>(static_cast<std::int64_t>(t + 1) * decoded / size));
+            to = nearest ? from + 1 : std::max(from + 1, static_cast<int>(static_cast<std::int64_t>(t + 1) * decoded / size));
         }
         axis.source[static_cast<std::size_t>(t)] = static_cast<std::uint16_t>(from);
         axis.weight[static_cast<std::size_t>(t)] = static_cast<std::uint32_t>(to - from);
@@ -77,8 +84,45 @@ void PictureScaler::Plan(Axis& axis, int decoded, int offset, int size, bool sam
     axis.shared = axis.shared && next == decoded;
 }
 
+// Stored pixel (x, y) is shown at (x, y) mirrored as the orientation says
+// and, for orientations 5 to 8, with the two swapped.
+bool PictureScaler::WantsTurnedRow(int y) const
+{
+    const int shown = reverseRows_ ? storedHeight_ - 1 - y : y;
+    const Axis& axis = transposed_ ? columns_ : rows_;
+    const auto at = static_cast<std::size_t>(shown);
+    return axis.first[at] < axis.end[at];
+}
+
+void PictureScaler::AddTurnedRow(int y, const std::uint32_t* row, int count, int x0, int step)
+{
+    const int along = reverseRows_ ? storedHeight_ - 1 - y : y;
+    for (int i = 0, x = x0; i < count; ++i, x += step) {
+        const int across = reverseColumns_ ? storedWidth_ - 1 - x : x;
+        const auto column = static_cast<std::size_t>(transposed_ ? along : across);
+        const auto line = static_cast<std::size_t>(transposed_ ? across : along);
+        const std::uint32_t pixel = row[i];
+        for (int ty = rows_.first[line]; ty < rows_.end[line]; ++ty) {
+            for (int tx = columns_.first[column]; tx < columns_.end[column]; ++tx) {
+                if (sums_.empty()) {
+                    ScreenRow(ty)[tx] = pixel;
+                    continue;
+                }
+                std::uint32_t* sum = sums_.data() + (static_cast<std::size_t>(ty) * static_cast<std::size_t>(columns_.size) + static_cast<std::size_t>(tx)) * 3;
+                sum[0] += pixel >> 16 & 0xFF;
+                sum[1] += pixel >> 8 & 0xFF;
+                sum[2] += pixel & 0xFF;
+            }
+        }
+    }
+}
+
 void PictureScaler::AddRow(int y, const std::uint32_t* row, int count, int x0, int step)
 {
+    if (orientation_ != 1) {
+        AddTurnedRow(y, row, count, x0, step);
+        return;
+    }
     const auto at = static_cast<std::size_t>(y);
     const int rowFirst = rows_.first[at], rowEnd = rows_.end[at];
     const bool wholeRow = x0 == 0 && step == 1 && count == static_cast<int>(columns_.first.size());

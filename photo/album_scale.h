@@ -26,26 +26,32 @@ FittedSize FitInto(ScreenArea area, int width, int height);
 // of every second row from (2, 2). Any other picture is fitted whole into the
 // area with its proportions kept, centred on black, each screen pixel the
 // average of the decoded pixels it covers (or, enlarging, a copy of the one
-// it falls on).
+// it falls on). A picture stored turned (a photo's EXIF orientation, 1 to 8,
+// see album_exif.h) is shown upright: its stored rows may land as columns.
 class PictureScaler {
 public:
     // `pixels` is the screen's pixel memory, `pitch` its words per row. The
-    // picture is `width` x `height`; the decoder hands over `decodedWidth` x
-    // `decodedHeight` pixels (smaller when it decodes at a reduced scale).
+    // picture is stored `width` x `height`; the decoder hands over
+    // `decodedWidth` x `decodedHeight` pixels (smaller when it decodes at a
+    // reduced scale), stored as `orientation` says. With `nearest`, each
+    // screen pixel takes the decoded pixel it starts on instead of the average
+    // (for a picture that is already a reduction, such as a photo's thumbnail).
     PictureScaler(std::uint32_t* pixels, int pitch, ScreenArea area, int width, int height, int decodedWidth,
-                  int decodedHeight);
+                  int decodedHeight, int orientation = 1, bool nearest = false);
 
-    // Whether row `y` of the decoded picture reaches the screen at all: a
-    // decoder may skip converting the others.
+    // Whether stored row `y` of the decoded picture reaches the screen at
+    // all: a decoder may skip converting the others.
     bool WantsRow(int y) const
     {
+        if (orientation_ != 1)
+            return WantsTurnedRow(y);
         const auto at = static_cast<std::size_t>(y);
         return rows_.first[at] < rows_.end[at];
     }
 
-    // Row `y` of the decoded picture, in any order: `count` pixels 0x00RRGGBB
-    // standing at columns x0, x0 + step, ... (an interlaced pass gives every
-    // step-th column).
+    // Stored row `y` of the decoded picture, in any order: `count` pixels
+    // 0x00RRGGBB standing at columns x0, x0 + step, ... (an interlaced pass
+    // gives every step-th column).
     void AddRow(int y, const std::uint32_t* row, int count, int x0 = 0, int step = 1);
 
     // Writes what the rows added up to. The rest of the area is black.
@@ -63,7 +69,9 @@ private:
         bool shared = true;                // the decoded indices are shared out in order, each used once
     };
 
-    static void Plan(Axis& axis, int decoded, int offset, int size, bool sampled);
+    static void Plan(Axis& axis, int decoded, int offset, int size, bool sampled, bool nearest);
+    bool WantsTurnedRow(int y) const;
+    void AddTurnedRow(int y, const std::uint32_t* row, int count, int x0, int step);
     std::uint32_t* ScreenRow(int ty) const
     {
         return pixels_ + static_cast<std::ptrdiff_t>(area_.y + rows_.offset + ty) * pitch_ + area_.x + columns_.offset;
@@ -72,7 +80,11 @@ private:
     std::uint32_t* pixels_;
     int pitch_;
     ScreenArea area_;
-    Axis columns_, rows_;
+    Axis columns_, rows_;  // of the picture as shown (upright)
+    int orientation_;
+    int storedWidth_, storedHeight_;  // decoded, as stored
+    bool transposed_;                 // stored rows are shown as columns (orientations 5 to 8)
+    bool reverseColumns_, reverseRows_;  // stored columns or rows run backwards on the screen
     // Red, green and blue sums per screen pixel of the picture; empty when
     // every screen pixel takes one decoded pixel and is written at once.
     std::vector<std::uint32_t> sums_;

@@ -20,12 +20,15 @@ Origin QuadrantOf(int slot)
 }
 
 // Draws the entry into the area, or reports why it cannot (a folder, another
-// kind of file, a damaged picture) and leaves the area black.
-void DrawPicture(const char* path, ScreenArea area)
+// kind of file) and leaves the area black; a damaged picture shows what
+// decodes of it and is reported as damaged.
+void DrawPicture(const char* path, ScreenArea area, AlbumView view)
 {
-    std::string reason;
-    if (!DrawAlbumPicture(path, static_cast<std::uint32_t*>(screen->pixels), screen->pitch / 4, area, reason))
-        std::printf("PHOTOORVEL: Cannot show %s: %s\n", path, reason.c_str());
+    const PictureResult result = DrawAlbumPicture(path, static_cast<std::uint32_t*>(screen->pixels), screen->pitch / 4, area, view);
+    if (result.outcome == PictureOutcome::Refused)
+        std::printf("PHOTOORVEL: Cannot show %s: %s\n", path, result.reason.c_str());
+    else if (result.outcome == PictureOutcome::Damaged)
+        std::printf("PHOTOORVEL: Damaged picture %s: %s\n", path, result.reason.c_str());
 }
 
 }  // namespace
@@ -39,7 +42,7 @@ void ShowThumbnailPage(char** list, int page, int count)
         std::printf("Loading image %d: %s\n", slot, path);
         // The quadrant's outermost pixels stay free for the highlight frame.
         const Origin q = QuadrantOf(slot);
-        DrawPicture(path, {q.x + 1, q.y + 1, kQuadrantWidth - 2, kQuadrantHeight - 2});
+        DrawPicture(path, {q.x + 1, q.y + 1, kQuadrantWidth - 2, kQuadrantHeight - 2}, AlbumView::Page);
         PresentScreen();
     }
 }
@@ -48,7 +51,7 @@ void ShowFullPicture(const char* path)
 {
     ClearScreen();
     PresentScreen();
-    DrawPicture(path, {0, 0, kScreenWidth, kScreenHeight});
+    DrawPicture(path, {0, 0, kScreenWidth, kScreenHeight}, AlbumView::Full);
     PresentScreen();
 }
 

@@ -139,4 +139,40 @@ TEST_F(AlbumEndToEndTest, HostileCardNeitherBlocksNorCrashesNorLosesAPicture)
     EXPECT_EQ(testsupport::ReadFile(dir_ / "capture/orvel-000001.bmp"), "old");
 }
 
+// The handheld's 64 MiB: every picture is shown or refused with a reason,
+// and none ends the program, neither one too large for the memory nor one
+// that leaves little beside it.
+TEST_F(AlbumEndToEndTest, UnderTheHandheldsMemoryEveryPictureIsShownOrRefused)
+{
+#if defined(__arm__) || defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the emulator and the sanitizers take address space of their own";
+#endif
+    ProvideData({"osd.bmp"});
+    MakeFolder("capture");
+    UseUniformCamera(130, 140, 150);
+    const auto photo = [&](const char* name, int width, int height, album_test::JpegCoding coding, bool thumbnail) {
+        album_test::PhotoJpeg jpeg{width, height, album_test::PhotoColours(width, height), coding};
+        if (thumbnail)
+            jpeg.thumbnail = album_test::MakeJpeg({160, 120, album_test::PhotoColours(160, 120)});
+        testsupport::WriteFile(dir_ / (std::string("capture/") + name), album_test::MakeJpeg(jpeg));
+    };
+    photo("camera.jpg", 4000, 3000, album_test::JpegCoding::Colour, true);
+    photo("progressive.jpg", 2592, 1944, album_test::JpegCoding::Progressive, false);
+    photo("large-progressive.jpg", 3264, 2448, album_test::JpegCoding::Progressive, false);
+    LimitAddressSpace(64);
+    // The page, then each picture's full view.
+    const testsupport::ProgramRun run = Run(
+        "frame 2 press 14\n"
+        "after 600 press 18\nafter 600 press 18\n"
+        "after 600 press 7\nafter 300 press 18\nafter 600 press 18\n"
+        "after 600 press 3\nafter 300 press 18\nafter 600 press 18\n"
+        "after 600 press 8\n");
+    ASSERT_EQ(run.status, 0) << run.output << run.errors;
+    EXPECT_EQ(testsupport::CountOccurrences(run.output, "PHOTOORVEL: Cannot show"),
+              testsupport::CountOccurrences(run.output, "PHOTOORVEL: Cannot show ./capture/large-progressive.jpg: a "
+                                                        "progressive JPEG too large for the handheld's memory\n"))
+        << run.output;
+    EXPECT_GE(testsupport::CountOccurrences(run.output, "large-progressive.jpg: a progressive JPEG too large"), 1) << run.output;
+}
+
 }  // namespace

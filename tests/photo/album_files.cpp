@@ -2,6 +2,12 @@
 
 #include <csetjmp>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include <unistd.h>
 #include <stdexcept>
 
 #include <jpeglib.h>
@@ -72,6 +78,25 @@ void RunLengthRow(std::vector<std::uint8_t>& out, const std::vector<int>& indice
 }
 
 }  // namespace
+
+bool Near(std::uint32_t a, std::uint32_t b, int tolerance)
+{
+    for (int shift : {0, 8, 16}) {
+        if (std::abs(static_cast<int>(a >> shift & 0xFF) - static_cast<int>(b >> shift & 0xFF)) > tolerance)
+            return false;
+    }
+    return (a >> 24) == 0;
+}
+
+std::vector<std::uint8_t> FileBytes(const std::function<void(const std::string&)>& write)
+{
+    const std::string path = std::filesystem::temp_directory_path() / ("album-file-" + std::to_string(getpid()));
+    write(path);
+    std::ifstream file(path, std::ios::binary);
+    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    std::filesystem::remove(path);
+    return bytes;
+}
 
 std::uint32_t PatternColour(int index)
 {
@@ -178,7 +203,7 @@ std::vector<std::uint8_t> MakeBmp(BmpKind kind, int width, int height, bool soli
     return bytes;
 }
 
-void WritePng(const std::string& path, PngKind kind, int width, int height, bool solid, std::uint32_t colour)
+void WritePng(const std::string& path, PngKind kind, int width, int height, bool solid, std::uint32_t colour, int level)
 {
     const Source source{solid, colour, 16};
     std::FILE* file = std::fopen(path.c_str(), "wb");
@@ -189,7 +214,7 @@ void WritePng(const std::string& path, PngKind kind, int width, int height, bool
     if (setjmp(png_jmpbuf(png)) != 0)
         std::abort();
     png_init_io(png, file);
-    png_set_compression_level(png, 1);
+    png_set_compression_level(png, level);
     int type = PNG_COLOR_TYPE_RGB, depth = 8, channels = 3;
     switch (kind) {
     case PngKind::Palette: case PngKind::PaletteWithTransparency: type = PNG_COLOR_TYPE_PALETTE, channels = 1; break;
@@ -283,6 +308,108 @@ void WriteJpeg(const std::string& path, JpegKind kind, int width, int height, bo
     jpeg_finish_compress(&info);
     jpeg_destroy_compress(&info);
     std::fclose(file);
+}
+
+std::vector<std::uint8_t> MakeExif(int orientation, const std::vector<std::uint8_t>& thumbnail, bool bigEndian)
+{
+    std::vector<std::uint8_t> tiff;
+    const auto put = [&](std::uint32_t value, int size) {
+        for (int i = 0; i < size; ++i) {
+            const int shift = bigEndian ? 8 * (size - 1 - i) : 8 * i;
+            tiff.push_back(static_cast<std::uint8_t>(value >> shift));
+        }
+    };
+    const auto entry = [&](std::uint16_t tag, std::uint16_t type, std::uint32_t value) {
+        put(tag, 2), put(type, 2), put(1, 4);
+        if (type == 3)
+            put(value, 2), put(0, 2);
+        else
+            put(value, 4);
+    };
+    tiff.push_back(bigEndian ? 'M' : 'I'), tiff.push_back(bigEndian ? 'M' : 'I');
+    put(42, 2), put(8, 4);
+    // IFD0: the orientation (and a resolution tag before it, as cameras write).
+    const int entries0 = orientation != 0 ? 2 : 1;
+    put(static_cast<std::uint32_t>(entries0), 2);
+    entry(0x0128, 3, 2);
+    if (orientation != 0)
+        entry(0x0112, 3, static_cast<std::uint32_t>(orientation));
+    const std::size_t next0 = tiff.size();
+    put(0, 4);
+    if (!thumbnail.empty()) {
+        // IFD1: where the thumbnail starts and how long it is, then the thumbnail.
+        const auto ifd1 = static_cast<std::uint32_t>(tiff.size());
+        for (int i = 0; i < 4; ++i)
+            tiff[next0 + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(ifd1 >> (bigEndian ? 8 * (3 - i) : 8 * i));
+        put(3, 2);
+        entry(0x0103, 3, 6);
+        entry(0x0201, 4, ifd1 + 2 + 3 * 12 + 4);
+        entry(0x0202, 4, static_cast<std::uint32_t>(thumbnail.size()));
+        put(0, 4);
+        tiff.insert(tiff.end(), thumbnail.begin(), thumbnail.end());
+    }
+    std::vector<std::uint8_t> segment = {'E', 'x', 'i', 'f', 0, 0};
+    segment.insert(segment.end(), tiff.begin(), tiff.end());
+    return segment;
+}
+
+std::function<std::uint32_t(int, int)> PhotoColours(int width, int height, int seed)
+{
+    return [width, height, seed](int x, int y) {
+        const auto noise = static_cast<std::uint32_t>(
+            (static_cast<unsigned>(x) * 2654435761u ^ static_cast<unsigned>(y + seed) * 40503u) >> 28);
+        const auto red = static_cast<std::uint32_t>(x * 200 / width) + noise;
+        const auto green = static_cast<std::uint32_t>(y * 200 / height) + noise;
+        const auto blue = static_cast<std::uint32_t>((x + y) % 256 / 2) + noise;
+        return red << 16 | green << 8 | blue;
+    };
+}
+
+std::vector<std::uint8_t> MakeJpeg(const PhotoJpeg& photo)
+{
+    jpeg_compress_struct info{};
+    jpeg_error_mgr errors{};
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&info);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &buffer, &size);
+    info.image_width = static_cast<JDIMENSION>(photo.width);
+    info.image_height = static_cast<JDIMENSION>(photo.height);
+    const bool cmyk = photo.coding == JpegCoding::AdobeCmyk || photo.coding == JpegCoding::AdobeYcck;
+    info.input_components = cmyk ? 4 : 3;
+    info.in_color_space = cmyk ? JCS_CMYK : JCS_RGB;
+    jpeg_set_defaults(&info);  // writes Adobe's marker for CMYK and YCCK
+    if (photo.coding == JpegCoding::AdobeCmyk)
+        jpeg_set_colorspace(&info, JCS_CMYK);
+    jpeg_set_quality(&info, 95, TRUE);
+    if (photo.coding == JpegCoding::Progressive)
+        jpeg_simple_progression(&info);
+    info.arith_code = photo.coding == JpegCoding::Arithmetic;
+    jpeg_start_compress(&info, TRUE);
+    if (photo.exif || photo.orientation != 0 || !photo.thumbnail.empty()) {
+        const std::vector<std::uint8_t> exif = MakeExif(photo.orientation, photo.thumbnail, photo.bigEndian);
+        jpeg_write_marker(&info, JPEG_APP0 + 1, exif.data(), static_cast<unsigned>(exif.size()));
+    }
+    std::vector<JSAMPLE> row(static_cast<std::size_t>(photo.width) * static_cast<std::size_t>(info.input_components));
+    while (info.next_scanline < info.image_height) {
+        const int y = static_cast<int>(info.next_scanline);
+        for (int x = 0; x < photo.width; ++x) {
+            const std::uint32_t c = photo.colour(x, y);
+            JSAMPLE* p = &row[static_cast<std::size_t>(x) * static_cast<std::size_t>(info.input_components)];
+            // Adobe's CMYK is stored inverted: the colour itself, with no black.
+            p[0] = Red(c), p[1] = Green(c), p[2] = Blue(c);
+            if (cmyk)
+                p[3] = 255;
+        }
+        JSAMPROW rows[1] = {row.data()};
+        jpeg_write_scanlines(&info, rows, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    std::vector<std::uint8_t> bytes(buffer, buffer + size);
+    std::free(buffer);
+    return bytes;
 }
 
 }  // namespace album_test

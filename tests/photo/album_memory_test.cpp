@@ -48,8 +48,8 @@ long PeakRiseKiB(const std::string& path)
         // Writing 5 resets the peak to what is resident now.
         if (std::ofstream("/proc/self/clear_refs") << "5") {
             const long before = StatusKiB("VmRSS:");
-            std::string reason;
-            const bool shown = DrawAlbumPicture(path.c_str(), screen.data(), 320, {0, 0, 320, 240}, reason);
+            const bool shown = DrawAlbumPicture(path.c_str(), screen.data(), 320, {0, 0, 320, 240}, AlbumView::Full)
+                                   .outcome == PictureOutcome::Shown;
             rise = shown ? StatusKiB("VmHWM:") - before : -2;
         }
         const ssize_t written = write(report[1], &rise, sizeof rise);

@@ -1,6 +1,7 @@
 // The album's pictures: which files are shown and how, which are refused and why.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
@@ -21,23 +22,15 @@ namespace {
 
 using namespace album_test;
 
-constexpr ScreenArea kFullView{0, 0, 320, 240};
-// A thumbnail's area within a 160x120 quadrant at (0, 0).
-constexpr ScreenArea kThumbnail{1, 1, 158, 118};
-
-// A 320x240 stand-in for the screen.
-struct Screen {
-    std::vector<std::uint32_t> pixels = std::vector<std::uint32_t>(320 * 240, 0xDEADBEEF);
-    std::uint32_t At(int x, int y) const { return pixels[static_cast<std::size_t>(y) * 320 + static_cast<std::size_t>(x)]; }
-};
-
-// Draws `path` into `area` of a fresh screen; the reason, "" when it was shown.
+// Draws `path` into `area` of a fresh screen (the full view's when it is the
+// whole screen, else a page's); "" when it was shown, the reason when it was
+// refused, "damaged: " and the reason when it showed damaged.
 std::string Draw(const std::string& path, ScreenArea area, Screen& screen)
 {
-    std::string reason;
-    const bool shown = DrawAlbumPicture(path.c_str(), screen.pixels.data(), 320, area, reason);
-    EXPECT_EQ(shown, reason.empty()) << reason;
-    return reason;
+    const AlbumView view = area.width == 320 ? AlbumView::Full : AlbumView::Page;
+    const PictureResult result = DrawAlbumPicture(path.c_str(), screen.pixels.data(), 320, area, view);
+    EXPECT_EQ(result.outcome == PictureOutcome::Shown, result.reason.empty()) << result.reason;
+    return result.outcome == PictureOutcome::Damaged ? "damaged: " + result.reason : result.reason;
 }
 
 // ---- Fitting and averaging, on plain pixel memory ----
@@ -230,6 +223,16 @@ std::uint32_t ColumnAlpha(int x)
 {
     return x / 8 % 2 == 0 ? 255 : 96;
 }
+// A colour as a 16-bit BMP holds it (`bits` of each channel), widened back to
+// 8 bits by repeating its top bits: white stays white.
+std::uint32_t Widened(std::uint32_t colour, int redBits, int greenBits, int blueBits)
+{
+    const auto channel = [&](int shift, int bits) {
+        const std::uint32_t kept = (colour >> shift & 0xFF) >> (8 - bits);
+        return ((kept << (8 - bits)) | (kept << (8 - bits) >> bits)) << shift;
+    };
+    return channel(16, redBits) | channel(8, greenBits) | channel(0, blueBits);
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Files, AlbumCameraSizeTest,
@@ -238,8 +241,10 @@ INSTANTIATE_TEST_SUITE_P(
         CameraSizeCase{"Bmp8Bit", Bmp(BmpKind::Bits8), {}},
         CameraSizeCase{"Bmp4BitRunLength", Bmp(BmpKind::RunLength4), {}},
         CameraSizeCase{"Bmp8BitRunLength", Bmp(BmpKind::RunLength8), {}},
-        CameraSizeCase{"Bmp16Bit", Bmp(BmpKind::Bits16), {}},
-        CameraSizeCase{"Bmp16BitMasks", Bmp(BmpKind::Bits16Masks), {}},
+        CameraSizeCase{"Bmp16Bit", Bmp(BmpKind::Bits16),
+                       [](int x, int y) { return Widened(PatternColour(PatternIndex(x, y, 16)), 5, 5, 5); }},
+        CameraSizeCase{"Bmp16BitMasks", Bmp(BmpKind::Bits16Masks),
+                       [](int x, int y) { return Widened(PatternColour(PatternIndex(x, y, 16)), 5, 6, 5); }},
         CameraSizeCase{"Bmp24Bit", Bmp(BmpKind::Bits24), {}},
         CameraSizeCase{"Bmp24BitTopRowFirst", Bmp(BmpKind::TopFirst24), {}},
         CameraSizeCase{"Bmp32Bit", Bmp(BmpKind::Bits32), {}},
@@ -284,14 +289,6 @@ protected:
     testsupport::ScratchDir dir_;
 };
 
-bool Near(std::uint32_t a, std::uint32_t b, int tolerance)
-{
-    for (int shift : {0, 8, 16}) {
-        if (std::abs(static_cast<int>(a >> shift & 0xFF) - static_cast<int>(b >> shift & 0xFF)) > tolerance)
-            return false;
-    }
-    return (a >> 24) == 0;
-}
 
 TEST_P(AlbumLargePictureTest, IsShownWholeInTheFullView)
 {
@@ -349,7 +346,7 @@ INSTANTIATE_TEST_SUITE_P(
                   [](const std::string& path, int w, int h, std::uint32_t colour) {
                       WriteJpeg(path, JpegKind::Progressive, w, h, true, colour);
                   },
-                  4000, 3000, {0, 0, 320, 240}, 3},
+                  2592, 1944, {0, 0, 320, 240}, 3},
         LargeCase{"JpegGreyPortrait",
                   [](const std::string& path, int w, int h, std::uint32_t) {
                       WriteJpeg(path, JpegKind::Grey, w, h, true, 0x40A0C8);
@@ -396,6 +393,15 @@ Writer Halved(Writer write)
     };
 }
 
+// The first `size` bytes of a file that `write` makes.
+Writer Cut(Writer write, std::uintmax_t size)
+{
+    return [write, size](const std::string& path) {
+        write(path);
+        std::filesystem::resize_file(path, size);
+    };
+}
+
 // A file that `write` makes with the byte at `at` changed.
 Writer Damage(Writer write, std::size_t at)
 {
@@ -410,7 +416,7 @@ Writer Damage(Writer write, std::size_t at)
 struct EntryCase {
     const char* title;
     Writer write;
-    const char* reason;  // "": shown; "*": refused with the library's own reason
+    const char* reason;  // "": shown; "*": refused with the library's own reason; "damaged: *" likewise, damaged
 };
 
 void PrintTo(const EntryCase& c, std::ostream* out)
@@ -429,16 +435,90 @@ TEST_P(AlbumEntryTest, IsShownOrRefusedWithItsReason)
     GetParam().write(path);
     Screen screen;
     const std::string reason = Draw(path, kThumbnail, screen);
-    if (std::string(GetParam().reason) == "*")
-        EXPECT_NE(reason, "");
-    else
-        EXPECT_EQ(reason, GetParam().reason);
-    if (!reason.empty()) {
+    const std::string expected = GetParam().reason;
+    if (!expected.empty() && expected.back() == '*') {
+        EXPECT_EQ(reason.substr(0, expected.size() - 1), expected.substr(0, expected.size() - 1));
+        EXPECT_GT(reason.size(), expected.size() - 1);
+    } else {
+        EXPECT_EQ(reason, expected);
+    }
+    if (!reason.empty() && reason.rfind("damaged: ", 0) != 0) {
         EXPECT_EQ(screen.At(80, 60), 0u);  // the slot is black
     }
 }
 
 constexpr std::size_t kRow320 = 320 * 3;
+
+
+std::size_t Find(const std::vector<std::uint8_t>& bytes, std::initializer_list<std::uint8_t> marker, bool last = false)
+{
+    const auto at = last ? std::find_end(bytes.begin(), bytes.end(), marker.begin(), marker.end())
+                         : std::search(bytes.begin(), bytes.end(), marker.begin(), marker.end());
+    return static_cast<std::size_t>(at - bytes.begin());
+}
+
+// A JPEG whose frame header says 12 bits a sample.
+std::vector<std::uint8_t> TwelveBitJpeg()
+{
+    std::vector<std::uint8_t> bytes = MakeJpeg({64, 48, [](int, int) { return 0x808080u; }});
+    const std::size_t frame = Find(bytes, {0xFF, 0xC0});
+    bytes[frame + 1] = 0xC1;
+    bytes[frame + 4] = 12;
+    return bytes;
+}
+
+// A progressive JPEG whose last scan is repeated `times` times: each costs a
+// few bytes and a walk over every block of the picture.
+std::vector<std::uint8_t> RepeatedScans(int times)
+{
+    std::vector<std::uint8_t> bytes = MakeJpeg({512, 512, [](int, int) { return 0x808080u; }, JpegCoding::Progressive});
+    const std::size_t scan = Find(bytes, {0xFF, 0xDA}, true);
+    const std::vector<std::uint8_t> last(bytes.begin() + static_cast<std::ptrdiff_t>(scan), bytes.end() - 2);
+    for (int i = 0; i < times; ++i)
+        bytes.insert(bytes.end() - 2, last.begin(), last.end());
+    return bytes;
+}
+
+std::uint32_t Crc(const std::uint8_t* bytes, std::size_t size)
+{
+    std::uint32_t crc = 0xFFFFFFFF;
+    for (std::size_t i = 0; i < size; ++i) {
+        crc ^= bytes[i];
+        for (int bit = 0; bit < 8; ++bit)
+            crc = crc >> 1 ^ (crc & 1 ? 0xEDB88320u : 0);
+    }
+    return ~crc;
+}
+
+// A 320x240 PNG with a chunk of `size` bytes of text, after its header, as a
+// chunk `claimed` long (which leaves the file cut short when they differ).
+std::vector<std::uint8_t> PngWithText(std::uint32_t claimed, std::size_t size)
+{
+    std::vector<std::uint8_t> png = FileBytes([](const std::string& p) { WritePng(p, PngKind::Rgb, 320, 240); });
+    std::vector<std::uint8_t> chunk = {static_cast<std::uint8_t>(claimed >> 24), static_cast<std::uint8_t>(claimed >> 16),
+                                       static_cast<std::uint8_t>(claimed >> 8), static_cast<std::uint8_t>(claimed), 't', 'E',
+                                       'X', 't'};
+    chunk.insert(chunk.end(), {'C', 'o', 'm', 'm', 'e', 'n', 't', 0});
+    chunk.resize(8 + size, 'x');
+    const std::uint32_t crc = Crc(chunk.data() + 4, chunk.size() - 4);
+    chunk.insert(chunk.end(), {static_cast<std::uint8_t>(crc >> 24), static_cast<std::uint8_t>(crc >> 16),
+                               static_cast<std::uint8_t>(crc >> 8), static_cast<std::uint8_t>(crc)});
+    if (claimed != size)
+        png.resize(33);  // the chunk ends the file
+    png.insert(png.begin() + 33, chunk.begin(), chunk.end());  // after the signature and the header chunk
+    return png;
+}
+
+// A 320x240 PNG whose pixel data's checksum is wrong, the data itself intact.
+std::vector<std::uint8_t> PngWithBadChecksum()
+{
+    std::vector<std::uint8_t> png = FileBytes([](const std::string& p) { WritePng(p, PngKind::Rgb, 320, 240); });
+    const std::size_t type = Find(png, {'I', 'D', 'A', 'T'});
+    const std::size_t length = std::size_t{png[type - 4]} << 24 | std::size_t{png[type - 3]} << 16 |
+                               std::size_t{png[type - 2]} << 8 | png[type - 1];
+    png[type + 4 + length] ^= 0xFF;
+    return png;
+}
 
 // 320x240 at 8 bits with RLE data `data` after an empty palette.
 Writer RunLength8(std::vector<std::uint8_t> data)
@@ -466,33 +546,152 @@ INSTANTIATE_TEST_SUITE_P(
         EntryCase{"BmpNoWidth", Bytes(BmpHeader(0, 240, 24, 0, 0)), "its size 0x240 is not 1 to 16384 pixels each way"},
         EntryCase{"BmpNegativeWidth", Bytes(BmpHeader(-320, 240, 24, 0, kRow320 * 240)),
                   "its size -320x240 is not 1 to 16384 pixels each way"},
-        EntryCase{"BmpCutShort", Bytes(BmpHeader(320, 240, 24, 0, kRow320 * 239)), "the picture is cut short"},
+        EntryCase{"BmpCutShort", Bytes(BmpHeader(320, 240, 24, 0, kRow320 * 239)), "damaged: the picture is cut short"},
+        EntryCase{"BmpWithoutARow", Bytes(BmpHeader(320, 240, 24, 0, kRow320 - 1)), "the picture is cut short"},
+        // Cut within the info header, after the height: nothing of the rest may be taken as zeros.
+        EntryCase{"BmpShorterThanItsInfoHeader", Cut(Bytes(BmpHeader(320, 240, 24, 0, 0)), 26), "the picture is cut short"},
         EntryCase{"BmpOddDepth", Bytes(BmpHeader(320, 240, 7, 0, 320 * 240)), "a kind of BMP this program does not show"},
         EntryCase{"BmpRunLengthAt24Bits", Bytes(BmpHeader(320, 240, 24, 1, kRow320 * 240)),
                   "a kind of BMP this program does not show"},
+        // Colour masks that leave red out: no red, and no endless widening of no bits.
+        EntryCase{"BmpMasksWithoutRed", Bytes([] {
+                      std::vector<std::uint8_t> bytes = BmpHeader(4, 1, 16, 3, 12 + 8);
+                      bytes[10] = 54 + 12;
+                      bytes[58] = 0xE0, bytes[59] = 0x07, bytes[62] = 0x1F;  // green and blue; red's mask is 0
+                      return bytes;
+                  }()),
+                  ""},
         EntryCase{"BmpHoldingAJpeg", Bytes(BmpHeader(320, 240, 24, 4, 1000)), "a kind of BMP this program does not show"},
         EntryCase{"BmpUnknownHeader", Damage(Bytes(BmpHeader(320, 240, 24, 0, kRow320 * 240)), 14),
                   "a kind of BMP this program does not show"},
         // Run-length coding that ends early, jumps far, or runs past the row.
-        EntryCase{"BmpRunLengthCutShort", RunLength8({5, 1, 0, 0, 5}), "the picture is cut short"},
-        EntryCase{"BmpRunLengthCutInAPlainStretch", RunLength8({0, 200, 1, 2, 3}), "the picture is cut short"},
+        EntryCase{"BmpRunLengthCutShort", RunLength8({5, 1, 0, 0, 5}), "damaged: the picture is cut short"},
+        EntryCase{"BmpRunLengthCutInAPlainStretch", RunLength8({0, 200, 1, 2, 3}), "damaged: the picture is cut short"},
+        EntryCase{"BmpRunLengthWithoutData", RunLength8({}), "the picture is cut short"},
         EntryCase{"BmpRunLengthJumpsPastTheEnd", RunLength8({0, 2, 255, 255, 0, 2, 255, 255, 7, 1, 0, 1}), ""},
         EntryCase{"BmpRunLengthRunsPastTheRow", RunLength8({255, 1, 255, 1, 255, 1, 0, 3, 1, 2, 3, 0, 0, 1}), ""},
         EntryCase{"PngCutShort", Halved([](const std::string& p) { WritePng(p, PngKind::Rgb, 320, 240); }),
-                  "the picture is cut short"},
+                  "damaged: the picture is cut short"},
         EntryCase{"PngDamagedHeader", Damage([](const std::string& p) { WritePng(p, PngKind::Rgb, 320, 240); }, 17), "*"},
-        EntryCase{"PngDamagedPixels", Damage([](const std::string& p) { WritePng(p, PngKind::Rgb, 320, 240); }, 300), "*"},
+        EntryCase{"PngDamagedPixels", Damage([](const std::string& p) { WritePng(p, PngKind::Rgb, 320, 240); }, 300),
+                  "damaged: *"},
         EntryCase{"PngTooWide", [](const std::string& p) { WritePng(p, PngKind::Grey, 16385, 1); },
                   "its size 16385x1 is not 1 to 16384 pixels each way"},
         EntryCase{"PngHeaderOnly", Bytes({0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'}), "the picture is cut short"},
         EntryCase{"JpegCutShort", Halved([](const std::string& p) { WriteJpeg(p, JpegKind::Baseline, 320, 240); }),
+                  "damaged: the picture is cut short"},
+        EntryCase{"JpegHeaderCutShort", Cut([](const std::string& p) { WriteJpeg(p, JpegKind::Baseline, 320, 240); }, 100),
                   "the picture is cut short"},
         EntryCase{"JpegGarbage", Bytes({0xFF, 0xD8, 0xFF, 0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC, 0xDE}), "*"},
         EntryCase{"JpegTooTall", [](const std::string& p) { WriteJpeg(p, JpegKind::Grey, 8, 16385); },
                   "its size 8x16385 is not 1 to 16384 pixels each way"},
-        // A progressive picture needs all its coefficients at once: 81 MB for this one.
-        EntryCase{"JpegProgressiveTooLarge", [](const std::string& p) { WriteJpeg(p, JpegKind::Progressive, 6000, 4500, true); },
+        EntryCase{"Jpeg12Bit", Bytes(TwelveBitJpeg()), "a JPEG of more than 8 bits a sample, which this program does not show"},
+        // A scan repeated a thousand times (each a few bytes) would hold the album for minutes.
+        EntryCase{"JpegScansWithoutEnd", Bytes(RepeatedScans(1000)), "its scans go on far beyond what its size needs"},
+        // A 51-byte file whose text chunk claims 2 GiB, and a picture with 2 MiB of text: chunks
+        // that large are refused, not allocated.
+        EntryCase{"PngTextClaimingTwoGibibytes", Bytes(PngWithText(0x7FFFFFFF, 10)), "tEXt: chunk data is too large"},
+        EntryCase{"PngWithMebibytesOfText", Bytes(PngWithText(2 << 20, 2 << 20)), "tEXt: chunk data is too large"},
+        EntryCase{"PngKeptSmallText", Bytes(PngWithText(1000, 1000)), ""},
+        EntryCase{"PngBadChecksum", Bytes(PngWithBadChecksum()), "damaged: IDAT: CRC error"},
+        // A progressive picture needs all its coefficients at once: 24 MB for this one, more than the handheld holds.
+        EntryCase{"JpegProgressiveTooLarge", [](const std::string& p) { WriteJpeg(p, JpegKind::Progressive, 3264, 2448, true); },
                   "a progressive JPEG too large for the handheld's memory"}),
+    [](const auto& info) { return std::string(info.param.title); });
+
+// ---- BMP pixels drawn one for one ----
+
+// A BMP of `depth` bits, run-length coded as `compression` says, with the
+// pattern's 16 colours as its palette and `data` as its pixels.
+std::vector<std::uint8_t> PalettedBmp(int width, int height, std::uint16_t depth, std::uint32_t compression,
+                                      std::vector<std::uint8_t> data)
+{
+    std::vector<std::uint8_t> bytes = BmpHeader(width, height, depth, compression, 0);
+    bytes[10] = 54 + 64;
+    bytes[46] = 16;
+    for (int i = 0; i < 16; ++i) {
+        const std::uint32_t c = PatternColour(i);
+        bytes.insert(bytes.end(), {static_cast<std::uint8_t>(c), static_cast<std::uint8_t>(c >> 8),
+                                   static_cast<std::uint8_t>(c >> 16), 0});
+    }
+    bytes.insert(bytes.end(), data.begin(), data.end());
+    return bytes;
+}
+
+struct PixelCase {
+    const char* title;
+    std::function<std::vector<std::uint8_t>()> bytes;
+    int width, height;
+    std::function<std::uint32_t(int, int)> expected;
+};
+
+void PrintTo(const PixelCase& c, std::ostream* out)
+{
+    *out << c.title;
+}
+
+class AlbumBmpPixelTest : public ::testing::TestWithParam<PixelCase> {
+protected:
+    testsupport::ScratchDir dir_;
+};
+
+// Drawn into an area of its own size, each pixel of the picture is one screen pixel.
+TEST_P(AlbumBmpPixelTest, EveryPixelIsWhereAndWhatTheFileSays)
+{
+    const PixelCase& c = GetParam();
+    const std::string path = dir_ / "picture.bmp";
+    testsupport::WriteFile(path, c.bytes());
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(c.width) * static_cast<std::size_t>(c.height));
+    const PictureResult result = DrawAlbumPicture(path.c_str(), pixels.data(), c.width, {0, 0, c.width, c.height}, AlbumView::Full);
+    ASSERT_EQ(result.outcome, PictureOutcome::Shown) << result.reason;
+    int wrong = 0;
+    for (int y = 0; y < c.height && wrong < 5; ++y) {
+        for (int x = 0; x < c.width && wrong < 5; ++x) {
+            const std::uint32_t got = pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(c.width) + static_cast<std::size_t>(x)];
+            wrong += got != c.expected(x, y);
+            EXPECT_EQ(got, c.expected(x, y)) << x << "," << y;
+        }
+    }
+}
+
+std::uint32_t Pattern(int x, int y)
+{
+    return PatternColour(PatternIndex(x, y, 16));
+}
+
+// Rows of widths that are not a whole number of 4-byte words are padded in the file.
+PixelCase PaddedRows(const char* title, BmpKind kind, int width)
+{
+    return {title, [kind, width] { return MakeBmp(kind, width, 7); }, width, 7, Pattern};
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, AlbumBmpPixelTest,
+    ::testing::Values(
+        PaddedRows("Width5At4Bits", BmpKind::Bits4, 5), PaddedRows("Width318At4Bits", BmpKind::Bits4, 318),
+        PaddedRows("Width321At4Bits", BmpKind::Bits4, 321), PaddedRows("Width5At8Bits", BmpKind::Bits8, 5),
+        PaddedRows("Width318At8Bits", BmpKind::Bits8, 318), PaddedRows("Width321At8Bits", BmpKind::Bits8, 321),
+        PaddedRows("Width5At24Bits", BmpKind::Bits24, 5), PaddedRows("Width318At24Bits", BmpKind::Bits24, 318),
+        PaddedRows("Width321At24Bits", BmpKind::Bits24, 321),
+        // A 4-bit run alternates its byte's two indexes, the high one first.
+        PixelCase{"RunLength4RunOfTwoIndexes", [] { return PalettedBmp(6, 1, 4, 2, {5, 0x12, 0, 0, 0, 1}); }, 6, 1,
+                  [](int x, int) { return PatternColour(x == 5 ? 0 : x % 2 == 0 ? 1 : 2); }},
+        // Two of index 5, a jump one right and one row up (rows are stored bottom
+        // first), one of index 7 there: the jump keeps the column it reached.
+        PixelCase{"RunLengthJumpKeepsTheColumn", [] { return PalettedBmp(5, 3, 8, 1, {2, 5, 0, 2, 1, 1, 1, 7, 0, 0, 0, 1}); }, 5,
+                  3,
+                  [](int x, int y) {
+                      if (y == 2 && x < 2)
+                          return PatternColour(5);
+                      return PatternColour(y == 1 && x == 3 ? 7 : 0);
+                  }},
+        // Channels of fewer than 8 bits reach the full range: white is white.
+        PixelCase{"White16Bits", [] { return MakeBmp(BmpKind::Bits16, 4, 2, true, 0xFFFFFF); }, 4, 2,
+                  [](int, int) { return 0xFFFFFFu; }},
+        PixelCase{"White16BitsInFiveSixFive", [] { return MakeBmp(BmpKind::Bits16Masks, 4, 2, true, 0xFFFFFF); }, 4, 2,
+                  [](int, int) { return 0xFFFFFFu; }},
+        PixelCase{"Pattern16BitsInFiveSixFive", [] { return MakeBmp(BmpKind::Bits16Masks, 40, 20); }, 40, 20,
+                  [](int x, int y) { return Widened(Pattern(x, y), 5, 6, 5); }}),
     [](const auto& info) { return std::string(info.param.title); });
 
 TEST(AlbumPaletteTest, IndexesPastThePaletteShowBlack)
@@ -562,6 +761,7 @@ TEST(AlbumHostileFileTest, DataFarBeyondTheHeaderIsNeitherReadNorWaitedFor)
 struct OverlongCase {
     const char* title;
     std::function<std::vector<std::uint8_t>(const std::string&)> start;  // the file's first bytes
+    const char* reason = "its data runs on far beyond what its size needs";
 };
 
 void PrintTo(const OverlongCase& c, std::ostream* out)
@@ -581,7 +781,7 @@ TEST_P(AlbumOverlongTest, IsRefusedAfterABoundedRead)
     testsupport::WriteFile(path, start);
     std::filesystem::resize_file(path, std::max<std::uintmax_t>(start.size(), 3ull << 30));
     Screen screen;
-    EXPECT_EQ(Draw(path, kThumbnail, screen), "its data runs on far beyond what its size needs");
+    EXPECT_EQ(Draw(path, kThumbnail, screen), GetParam().reason);
 }
 
 std::vector<std::uint8_t> Contents(const std::string& path)
@@ -593,7 +793,7 @@ std::vector<std::uint8_t> Contents(const std::string& path)
 INSTANTIATE_TEST_SUITE_P(
     Files, AlbumOverlongTest,
     ::testing::Values(
-        // A side chunk two gigabytes long after the header.
+        // A side chunk two gigabytes long after the header: refused by its length alone.
         OverlongCase{"PngLongSideChunk",
                      [](const std::string& small) {
                          WritePng(small, PngKind::Rgb, 8, 8);
@@ -602,7 +802,8 @@ INSTANTIATE_TEST_SUITE_P(
                          const std::uint8_t chunk[8] = {0x7F, 0xFF, 0xFF, 0x00, 'z', 'z', 'Z', 'z'};
                          bytes.insert(bytes.end(), chunk, chunk + 8);
                          return bytes;
-                     }},
+                     },
+                     "zzZz: chunk data is too large"},
         // A progressive picture whose last scan is followed by zeros, not its end marker.
         OverlongCase{"JpegProgressiveWithoutEnd",
                      [](const std::string& small) {

@@ -407,8 +407,10 @@ TEST_F(AlbumTest, LookingAtEveryEntryChangesNothingOnTheCard)
     }
     batches.push_back({at, {14}});
     const std::string printed = Run(batches);
-    for (const char* refused : {"cut.bmp", "folder", "pipe"})
+    for (const char* refused : {"folder", "pipe"})
         EXPECT_NE(printed.find(std::string("PHOTOORVEL: Cannot show ./capture/") + refused + ": "), std::string::npos) << printed;
+    EXPECT_NE(printed.find("PHOTOORVEL: Damaged picture ./capture/cut.bmp: the picture is cut short\n"), std::string::npos)
+        << printed;
     EXPECT_EQ(CardState(), before);
 }
 

@@ -31,7 +31,17 @@ testsupport::ProgramRun PhotoRun::Run(const std::string& script, std::vector<std
     settings.push_back("ORVEL_SIM_LOG=" + dir_ / "sim.log");
     settings.push_back("ORVEL_SIM_CAMERA=" + camera_);
     settings.push_back("ORVEL_SIM_FPS=0");
-    return testsupport::RunInHandheld(PHOTOORVEL_PROGRAM, ORVEL_SIM_LIBRARY, dir_.path(), settings);
+    return testsupport::RunInHandheld(program_.empty() ? PHOTOORVEL_PROGRAM : program_, ORVEL_SIM_LIBRARY, dir_.path(),
+                                      settings);
+}
+
+void PhotoRun::LimitAddressSpace(int mebibytes)
+{
+    program_ = dir_ / "limited";
+    const std::string script = "#!/bin/sh\nulimit -v " + std::to_string(mebibytes * 1024) + " && exec '" +
+                               PHOTOORVEL_PROGRAM + "'\n";
+    testsupport::WriteFile(program_, std::vector<std::uint8_t>(script.begin(), script.end()));
+    std::filesystem::permissions(program_, std::filesystem::perms::owner_all);
 }
 
 std::vector<std::string> PhotoRun::DumpNames() const

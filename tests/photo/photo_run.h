@@ -20,6 +20,9 @@ protected:
     // Every camera frame is one colour, bytes b0, b1, b2.
     void UseUniformCamera(std::uint8_t b0, std::uint8_t b1, std::uint8_t b2);
     testsupport::ProgramRun Run(const std::string& script, std::vector<std::string> settings = {});
+    // Later runs start the program with its address space limited, as the
+    // handheld's memory limits it (through a shell's ulimit).
+    void LimitAddressSpace(int mebibytes);
 
     // The screen dumps in the order they were written.
     std::vector<std::string> DumpNames() const;
@@ -28,4 +31,5 @@ protected:
 
     testsupport::ScratchDir dir_;
     std::string camera_ = "scene";
+    std::string program_;  // empty: the program itself
 };

@@ -141,6 +141,13 @@ const BadPngCase badPngs[] = {
     {"AbsurdWidth", [](std::vector<u8>& bytes) { ClaimWidth(bytes, 100000); }, "at most 8 either way"},
     {"CutShort", [](std::vector<u8>& bytes) { bytes.resize(bytes.size() / 2); }, ""},
     {"DataSpoilt", [](std::vector<u8>& bytes) { std::fill(bytes.begin() + 41, bytes.end() - 12, 0x55); }, ""},
+    // A text chunk after the header that claims 2 GiB: refused by its length, not allocated.
+    {"TextClaimingTwoGibibytes",
+     [](std::vector<u8>& bytes) {
+         const u8 chunk[] = {0x7F, 0xFF, 0xFF, 0xFF, 't', 'E', 'X', 't', 'C', 'o', 'm', 'm', 'e', 'n', 't', 0};
+         bytes.insert(bytes.begin() + 33, std::begin(chunk), std::end(chunk));
+     },
+     "chunk data is too large"},
 };
 
 class PngFileRefusalTest : public ::testing::TestWithParam<BadPngCase> {};
