@@ -10,6 +10,13 @@
 @ The routine is called with its four arguments in r0-r3 and r4-r11 holding values it
 @ has no reason to make.
 
+@ Bit n of r0 set when register rn does not hold `value`.
+	.macro	KEPT n, value
+	ldr	ip, =\value
+	cmp	r\n, ip
+	orrne	r0, r0, #1 << \n
+	.endm
+
 	.text
 	.arm
 	.align	2
@@ -35,30 +42,14 @@ arm_registers_changed:
 	mov	lr, pc
 	mov	pc, ip
 	mov	r0, #0
-	ldr	ip, =0x44a4c404
-	cmp	r4, ip
-	orrne	r0, r0, #1 << 4
-	ldr	ip, =0x55a5c505
-	cmp	r5, ip
-	orrne	r0, r0, #1 << 5
-	ldr	ip, =0x66a6c606
-	cmp	r6, ip
-	orrne	r0, r0, #1 << 6
-	ldr	ip, =0x77a7c707
-	cmp	r7, ip
-	orrne	r0, r0, #1 << 7
-	ldr	ip, =0x88a8c808
-	cmp	r8, ip
-	orrne	r0, r0, #1 << 8
-	ldr	ip, =0x99a9c909
-	cmp	r9, ip
-	orrne	r0, r0, #1 << 9
-	ldr	ip, =0xaaaaca0a
-	cmp	r10, ip
-	orrne	r0, r0, #1 << 10
-	ldr	ip, =0xbbabcb0b
-	cmp	r11, ip
-	orrne	r0, r0, #1 << 11
+	KEPT	4, 0x44a4c404
+	KEPT	5, 0x55a5c505
+	KEPT	6, 0x66a6c606
+	KEPT	7, 0x77a7c707
+	KEPT	8, 0x88a8c808
+	KEPT	9, 0x99a9c909
+	KEPT	10, 0xaaaaca0a
+	KEPT	11, 0xbbabcb0b
 	ldr	ip, [sp]
 	cmp	ip, sp
 	orrne	r0, r0, #1 << 13
