@@ -55,7 +55,8 @@ using plain::EndPass;
 // 21.32 since it adds its shifted value in one instruction).
 // While the codes run, the block's DC waits in the top byte of `used`. Returns the
 // coefficients' positions (position 0 never), or 0 for a block without AC codes,
-// and sets `base`, every accumulator's start.
+// and sets `base`, every accumulator's start. plain::DecodeCodes is its twin: the same
+// record in, the same coefficients, positions, start and reader out.
 static_assert(__builtin_offsetof(Blocks, levels) - __builtin_offsetof(Blocks, dcBits) == 9 * 4 &&
               __builtin_offsetof(Blocks, next) - __builtin_offsetof(Blocks, dcBits) == 8 * 4);
 
