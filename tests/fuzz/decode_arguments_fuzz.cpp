@@ -32,7 +32,7 @@ void Require(bool condition, const char* what)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    // FUZZ_MODULE_PATH: the module file with its desktop sections, or the plain path alone.
+    // FUZZ_MODULE_PATH: the module file of the SSE2 path, or of the plain path.
     Require(host::LoadModule(FUZZ_MODULE_PATH) == 0, "cannot load the module");
     served = tools::ServedByHost();
     return 0;

@@ -26,7 +26,7 @@ std::size_t UsedTableBytes(const std::string& family) { return family == "Opal" 
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    // FUZZ_MODULE_PATH: the module file with its desktop sections, or the plain path alone.
+    // FUZZ_MODULE_PATH: the module file of the SSE2 path, or of the plain path.
     if (host::LoadModule(FUZZ_MODULE_PATH) != 0) {
         std::fprintf(stderr, "cannot load the module: %s\n", host::LoadError().c_str());
         std::abort();

@@ -1,23 +1,16 @@
-// Whether a family's desktop-only vector section is built. The handheld has no SIMD
-// and always runs the plain path; an x86-64 desktop runs the SSE2 section unless the
-// build asks for the plain path there too (ORVEL_MODULE_SIMD=OFF defines
-// TAVIX_SCALAR_ONLY), so that the handheld's code is tested, sanitized and fuzzed on
-// the desktop. Both paths decode every frame to the same bytes.
+// What the desktop's SSE2 paths of both families share: the 4-point pass of the
+// transform on four lanes at once, and a transpose. Included only by the SSE2 path's
+// files (tavi-path.h picks the path).
 #pragma once
 
-#if defined(__SSE2__) && !defined(TAVIX_SCALAR_ONLY)
-#define TAVIX_DESKTOP_SIMD 1
-#else
-#define TAVIX_DESKTOP_SIMD 0
+#if !defined(__SSE2__)
+#error "tavi-sse2.h is the desktop's SSE2 path: it needs an x86 processor with SSE2"
 #endif
 
-#if TAVIX_DESKTOP_SIMD
 #include "tavi-coefficients.h"
 #include "tavix-types.h"
 
-// The 4-point pass of the transform on four lanes at once, which both families'
-// desktop sections take.
-namespace tavi::simd {
+namespace tavi::sse2 {
 
 using WordLanes = u32 __attribute__((vector_size(16)));
 using HalfWords = u16 __attribute__((vector_size(16)));
@@ -94,5 +87,4 @@ struct WeightLanes {
     out[3] = __builtin_shufflevector(high01, high23, 2, 3, 6, 7);
 }
 
-}  // namespace tavi::simd
-#endif
+}  // namespace tavi::sse2
